@@ -1,0 +1,78 @@
+#pragma once
+// The player's saved state: a persistent key-value store of integers, floats and texts.
+// Reads are served from memory; writes reach memory at once and the file on Flush() and when the
+// store is destroyed. A damaged file is moved aside (never overwritten) and play goes on with
+// defaults; a location that cannot be written leaves the store working in memory only.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+
+namespace tb {
+
+class Preferences {
+  public:
+    // path is a file (its folders are created) or ":memory:" for a store that never touches disk.
+    explicit Preferences(std::string path);
+    ~Preferences();  // flushes
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
+
+    // A key stored with another type reads as the default.
+    int GetInt(std::string_view key, int def = 0) const;
+    float GetFloat(std::string_view key, float def = 0.0f) const;
+    std::string GetString(std::string_view key, std::string_view def = "") const;
+
+    // A write replaces the key's value and type.
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    bool HasKey(std::string_view key) const;
+
+    // Writes every change since the last flush in one transaction. False when they could not be
+    // saved (they are kept and tried again on the next flush).
+    bool Flush();
+
+    // False when changes cannot reach the file (the store works in memory only).
+    bool IsPersistent() const;
+
+    // Where a damaged file found at open was moved to; empty when none was.
+    const std::filesystem::path& DamagedCopy() const { return damagedCopy_; }
+
+    // $XDG_DATA_HOME/tangberry/prefs.sqlite, else ~/.local/share/tangberry/prefs.sqlite.
+    static std::filesystem::path DefaultPath();
+
+    const std::string& Path() const { return path_; }
+
+  private:
+    using Value = std::variant<int, float, std::string>;
+    struct DbCloser {
+        void operator()(sqlite3* db) const;
+    };
+    using Db = std::unique_ptr<sqlite3, DbCloser>;
+    enum class OpenResult { Ok, Damaged, Unavailable };
+
+    void Open();
+    OpenResult TryOpen(std::string& reason);
+    OpenResult Load(std::string& reason);
+    bool MoveAside(std::string& reason);
+    void GoMemoryOnly(const std::string& reason);
+    void Set(std::string_view key, Value value);
+    const Value* Find(std::string_view key) const;
+
+    std::string path_;
+    Db db_;
+    bool readOnly_ = false;            // the file could be read but not written
+    bool flushFailureLogged_ = false;  // one log line per run of failed flushes
+    std::filesystem::path damagedCopy_;
+    std::map<std::string, Value, std::less<>> values_;
+    std::set<std::string, std::less<>> pending_;
+};
+
+}  // namespace tb
