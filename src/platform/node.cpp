@@ -1,0 +1,223 @@
+#include "platform/node.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "platform/scene.h"
+
+namespace tb {
+
+Engine& Component::engine() const {
+    Scene* scene = node_ ? node_->scene() : nullptr;
+    assert(scene && "a component reaches the engine only once it is in a scene");
+    return scene->engine();
+}
+
+Node::Node(std::string name) : name_(std::move(name)), life_(std::make_shared<int>(0)) {}
+
+Node::~Node() = default;
+
+Node* Node::Child(size_t index) const {
+    return index < children_.size() ? children_[index].get() : nullptr;
+}
+
+int Node::SiblingIndex() const {
+    if (!parent_) return 0;
+    for (size_t i = 0; i < parent_->children_.size(); ++i)
+        if (parent_->children_[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+Node* Node::Find(std::string_view path) const {
+    const Node* current = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Node* next = nullptr;
+        for (const auto& child : current->children_) {
+            if (child->name_ == part) {
+                next = child.get();
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        current = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Node*>(current);
+}
+
+Node* Node::AddChild(std::unique_ptr<Node> child) {
+    if (!child) return nullptr;
+    child->parent_ = this;
+    Node* raw = child.get();
+    children_.push_back(std::move(child));
+    if (scene()) raw->AwakeSubtree();
+    return raw;
+}
+
+Node* Node::CreateChild(std::string name) { return AddChild(std::make_unique<Node>(std::move(name))); }
+
+std::unique_ptr<Node> Node::Detach() {
+    if (!parent_) return nullptr;
+    auto& siblings = parent_->children_;
+    for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+        if (it->get() == this) {
+            std::unique_ptr<Node> self = std::move(*it);
+            siblings.erase(it);
+            parent_ = nullptr;
+            return self;
+        }
+    }
+    return nullptr;
+}
+
+void Node::SetParent(Node* newParent, bool keepWorldPosition) {
+    if (newParent == parent_ || newParent == this) return;
+    Vec3 world = WorldPosition();
+    std::unique_ptr<Node> self = Detach();
+    if (!self || !newParent) return;  // a root cannot be re-parented; a detached node is dropped
+    newParent->AddChild(std::move(self));
+    if (keepWorldPosition) SetWorldPosition(world);
+}
+
+std::unique_ptr<Node> Node::Clone() const {
+    auto copy = std::make_unique<Node>(name_);
+    copy->active_ = active_;
+    copy->localPosition = localPosition;
+    copy->localScale = localScale;
+    copy->localEulerAngles = localEulerAngles;
+    copy->sortingLayer = sortingLayer;
+    copy->sortingOrder = sortingOrder;
+    if (sprite) copy->sprite = std::make_unique<SpriteRenderer>(*sprite);
+    if (text) copy->text = std::make_unique<TextRenderer>(*text);
+    if (image) copy->image = std::make_unique<ImageRenderer>(*image);
+    if (particles) copy->particles = std::make_unique<ParticleEmitter>(*particles);
+    if (collider) copy->collider = std::make_unique<Collider2D>(*collider);
+    for (const auto& component : components_) {
+        if (auto dup = component->Clone()) {
+            dup->node_ = copy.get();
+            dup->awake_ = dup->started_ = dup->destroyed_ = false;
+            copy->components_.push_back(std::move(dup));
+        }
+    }
+    for (const auto& child : children_) {
+        auto dup = child->Clone();
+        dup->parent_ = copy.get();
+        copy->children_.push_back(std::move(dup));
+    }
+    return copy;
+}
+
+void Node::Destroy() { MarkDestroyed(); }
+
+void Node::MarkDestroyed() {
+    destroyed_ = true;
+    for (auto& child : children_) child->MarkDestroyed();
+}
+
+bool Node::ActiveInHierarchy() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->active_) return false;
+    return true;
+}
+
+Vec3 Node::WorldScale() const {
+    Vec3 s = localScale;
+    for (const Node* p = parent_; p; p = p->parent_)
+        s = {s.x * p->localScale.x, s.y * p->localScale.y, s.z * p->localScale.z};
+    return s;
+}
+
+float Node::WorldRotation() const {
+    float r = localEulerAngles.z;
+    for (const Node* p = parent_; p; p = p->parent_) r += p->localEulerAngles.z;
+    return r;
+}
+
+Vec3 Node::TransformPoint(Vec3 local) const {
+    Vec3 scale = WorldScale();
+    float angle = WorldRotation() * kDegToRad;
+    float c = std::cos(angle), s = std::sin(angle);
+    float x = local.x * scale.x, y = local.y * scale.y;
+    Vec3 origin = WorldPosition();
+    return {origin.x + c * x - s * y, origin.y + s * x + c * y, origin.z + local.z * scale.z};
+}
+
+Vec3 Node::InverseTransformPoint(Vec3 world) const {
+    Vec3 scale = WorldScale();
+    float angle = -WorldRotation() * kDegToRad;
+    float c = std::cos(angle), s = std::sin(angle);
+    Vec3 d = world - WorldPosition();
+    float x = c * d.x - s * d.y, y = s * d.x + c * d.y;
+    auto safe = [](float v) { return std::fabs(v) < 1e-12f ? 1e-12f : v; };
+    return {x / safe(scale.x), y / safe(scale.y), d.z / safe(scale.z)};
+}
+
+Vec3 Node::WorldPosition() const {
+    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+}
+
+void Node::SetWorldPosition(Vec3 world) {
+    localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+SpriteRenderer& Node::AddSprite(std::string picture) {
+    sprite = std::make_unique<SpriteRenderer>();
+    sprite->picture = std::move(picture);
+    return *sprite;
+}
+
+TextRenderer& Node::AddText(std::string value) {
+    text = std::make_unique<TextRenderer>();
+    text->text = std::move(value);
+    return *text;
+}
+
+ImageRenderer& Node::AddImage(std::string picture) {
+    image = std::make_unique<ImageRenderer>();
+    image->picture = std::move(picture);
+    return *image;
+}
+
+ParticleEmitter& Node::AddParticles() {
+    particles = std::make_unique<ParticleEmitter>();
+    return *particles;
+}
+
+Collider2D& Node::AddCollider(Vec2 size, int layer) {
+    collider = std::make_unique<Collider2D>();
+    collider->size = size;
+    collider->layer = layer;
+    return *collider;
+}
+
+void Node::AttachComponent(std::unique_ptr<Component> component) {
+    component->node_ = this;
+    Component* raw = component.get();
+    components_.push_back(std::move(component));
+    if (scene() && !raw->awake_) {
+        raw->awake_ = true;
+        raw->Awake();
+    }
+}
+
+void Node::AwakeSubtree() {
+    // Index loops: an Awake may add components or children.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (!c->awake_) {
+            c->awake_ = true;
+            c->Awake();
+        }
+    }
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->AwakeSubtree();
+}
+
+Scene* Node::scene() const {
+    const Node* n = this;
+    while (n->parent_) n = n->parent_;
+    return n->ownerScene_;
+}
+
+}  // namespace tb

@@ -1,0 +1,173 @@
+#pragma once
+// The scene tree. A node owns its children and its components; destroying a node destroys its
+// whole subtree at the end of the frame. Copying a template node (Clone) makes a deep copy.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/particles.h"
+#include "platform/renderables.h"
+
+namespace tb {
+
+class Engine;
+class Node;
+class Scene;
+
+// Behaviour attached to a node. The hooks run on the main thread:
+//   Awake     once, when the component is in a live scene (added to a node of the scene, or its
+//             node attached to the scene);
+//   Start     once, before the first Update;
+//   Update    once per frame while the node is active and the component enabled;
+//   OnDestroy once, when its node is destroyed or its scene ends.
+class Component {
+public:
+    virtual ~Component() = default;
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update(float /*dt*/) {}
+    virtual void OnDestroy() {}
+    // Components that can be copied along with a template node return a copy here.
+    virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+
+    Node& node() const { return *node_; }
+    // The engine of the node's scene. Only valid once the component is awake.
+    Engine& engine() const;
+    bool IsAwake() const { return awake_; }
+    bool IsStarted() const { return started_; }
+
+    bool enabled = true;
+
+private:
+    friend class Node;
+    friend class Scene;
+    Node* node_ = nullptr;
+    bool awake_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+};
+
+// Helper base for components that are plain copyable data and behaviour.
+template <class Derived>
+class CloneableComponent : public Component {
+public:
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+class Node {
+public:
+    explicit Node(std::string name = "Node");
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // --- identity and tree -------------------------------------------------------------
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    Node* parent() const { return parent_; }
+    size_t ChildCount() const { return children_.size(); }
+    Node* Child(size_t index) const;  // nullptr when out of range
+    int SiblingIndex() const;
+    // First direct child with that name, or a path "a/b/c" of names.
+    Node* Find(std::string_view path) const;
+
+    // Takes ownership and appends; the child's local transform is kept. Returns the child.
+    Node* AddChild(std::unique_ptr<Node> child);
+    Node* CreateChild(std::string name);
+    // Removes this node from its parent and hands it over (nullptr for a root).
+    std::unique_ptr<Node> Detach();
+    // Moves this node under another parent; keepWorldPosition keeps it where it is on screen.
+    void SetParent(Node* newParent, bool keepWorldPosition = false);
+
+    // Deep copy of this node and its subtree: transform, renderables, collider, the components
+    // that can be copied, and the children. The copy is detached.
+    std::unique_ptr<Node> Clone() const;
+
+    // Marks this node and its subtree for destruction; its scene removes it at the end of the
+    // frame. A node outside any scene is only marked: whoever owns it drops it.
+    void Destroy();
+    bool IsDestroyed() const { return destroyed_; }
+    // Expires when the node is gone; tweens and timers hold it to end quietly with their target.
+    std::weak_ptr<const void> LifeToken() const { return life_; }
+
+    // --- activity ----------------------------------------------------------------------
+    bool activeSelf() const { return active_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active) { active_ = active; }
+
+    // --- transform (2D board with 3D vectors; z is depth only, not drawn) --------------
+    Vec3 localPosition;
+    Vec3 localScale = Vec3::One();
+    Vec3 localEulerAngles;  // degrees; z turns in the plane, x and y foreshorten (flip effects)
+
+    Vec3 WorldPosition() const;
+    void SetWorldPosition(Vec3 world);
+    Vec3 WorldScale() const;
+    float WorldRotation() const;  // degrees about z
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+
+    // --- drawing ----------------------------------------------------------------------
+    int sortingLayer = 0;
+    int sortingOrder = 0;
+    std::unique_ptr<SpriteRenderer> sprite;
+    std::unique_ptr<TextRenderer> text;
+    std::unique_ptr<ImageRenderer> image;
+    std::unique_ptr<ParticleEmitter> particles;
+    std::unique_ptr<Collider2D> collider;
+
+    SpriteRenderer& AddSprite(std::string picture);
+    TextRenderer& AddText(std::string text);
+    ImageRenderer& AddImage(std::string picture);
+    ParticleEmitter& AddParticles();
+    Collider2D& AddCollider(Vec2 size, int layer);
+
+    // --- components -------------------------------------------------------------------
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto made = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = made.get();
+        AttachComponent(std::move(made));
+        return raw;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInChildren() const {
+        if (T* own = GetComponent<T>()) return own;
+        for (const auto& child : children_)
+            if (T* found = child->GetComponentInChildren<T>()) return found;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // The scene this node belongs to (through its root), or nullptr.
+    Scene* scene() const;
+    const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+
+private:
+    friend class Scene;
+    void AttachComponent(std::unique_ptr<Component> component);
+    void AwakeSubtree();
+    void MarkDestroyed();
+
+    std::string name_;
+    Node* parent_ = nullptr;
+    std::vector<std::unique_ptr<Node>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::shared_ptr<const void> life_;
+    Scene* ownerScene_ = nullptr;  // set on a scene's root only
+    bool active_ = true;
+    bool destroyed_ = false;
+};
+
+}  // namespace tb

@@ -1,0 +1,54 @@
+#pragma once
+// What a node can show. Plain data: the scene collects them each frame and hands them to the
+// renderer, which decides how a picture name becomes pixels.
+#include <string>
+
+#include "platform/math.h"
+
+namespace tb {
+
+// A named picture drawn centred on its node, `size` world units across before the node's scale.
+struct SpriteRenderer {
+    std::string picture;
+    Color color = Color::White();
+    bool visible = true;
+    Vec2 size{1, 1};
+    bool flipX = false;
+    bool flipY = false;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+// A line (or lines, split at '\n') of text; `size` is the line height in world units.
+struct TextRenderer {
+    std::string text;
+    std::string font = "DejaVuSans-Bold";
+    float size = 0.5f;
+    Color color = Color::White();
+    Color outline{0, 0, 0, 0};  // drawn behind the text when its alpha is above 0
+    TextAlign align = TextAlign::Center;
+    bool visible = true;
+};
+
+enum class FillMethod { Horizontal, Vertical, Radial };
+
+// A picture that can be partly shown: fillAmount 0 shows nothing, 1 all of it (progress bars,
+// meters). Horizontal fills from the left, vertical from the bottom, radial clockwise from the top.
+struct ImageRenderer {
+    std::string picture;
+    Color color = Color::White();
+    Vec2 size{1, 1};
+    float fillAmount = 1;
+    FillMethod fill = FillMethod::Horizontal;
+    bool visible = true;
+};
+
+// A box that the touch hit test finds; `layer` is matched against the test's layer mask.
+struct Collider2D {
+    Vec2 size{1, 1};
+    Vec2 offset{0, 0};
+    int layer = 0;
+    bool enabled = true;
+};
+
+}  // namespace tb

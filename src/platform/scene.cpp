@@ -1,0 +1,230 @@
+#include "platform/scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+namespace tb {
+
+Scene::Scene(std::string name, Engine& engine)
+    : name_(std::move(name)), engine_(&engine), root_(std::make_unique<Node>(name_)) {
+    root_->ownerScene_ = this;
+}
+
+Scene::~Scene() { End(); }
+
+namespace {
+
+void CollectComponents(Node& node, std::vector<Component*>& out) {
+    if (!node.activeSelf() || node.IsDestroyed()) return;
+    for (const auto& c : node.components()) out.push_back(c.get());
+    for (const auto& child : node.children()) CollectComponents(*child, out);
+}
+
+void EndComponents(Node& node) {
+    for (const auto& c : node.components()) c->OnDestroy();
+    for (const auto& child : node.children()) EndComponents(*child);
+}
+
+}  // namespace
+
+void Scene::UpdateComponents(float dt) {
+    pass_.clear();
+    CollectComponents(*root_, pass_);
+    // Start runs for every component first, so that an Update never sees a neighbour that has
+    // not started yet within the same frame.
+    for (size_t i = 0; i < pass_.size(); ++i) {
+        Component* c = pass_[i];
+        if (c->started_ || !c->enabled || !c->awake_ || c->node().IsDestroyed()) continue;
+        c->started_ = true;
+        c->Start();
+    }
+    for (size_t i = 0; i < pass_.size(); ++i) {
+        Component* c = pass_[i];
+        if (!c->started_ || !c->enabled || c->node().IsDestroyed() ||
+            !c->node().ActiveInHierarchy())
+            continue;
+        c->Update(dt);
+    }
+    pass_.clear();
+}
+
+namespace {
+
+void UpdateParticlesIn(Node& node, float dt, Random& random) {
+    if (!node.activeSelf()) return;
+    if (node.particles) node.particles->Update(dt, random);
+    for (const auto& child : node.children()) UpdateParticlesIn(*child, dt, random);
+}
+
+}  // namespace
+
+void Scene::PurgeNode(Node& node) {
+    auto& children = node.children_;
+    for (size_t i = 0; i < children.size();) {
+        if (children[i]->IsDestroyed()) {
+            std::unique_ptr<Node> gone = std::move(children[i]);
+            children.erase(children.begin() + static_cast<long>(i));
+            EndComponents(*gone);
+        } else {
+            PurgeNode(*children[i]);
+            ++i;
+        }
+    }
+}
+
+void Scene::UpdateParticles(float dt) { UpdateParticlesIn(*root_, dt, engine_->random()); }
+
+void Scene::PurgeDestroyed() { PurgeNode(*root_); }
+
+void Scene::End() {
+    if (ended_) return;
+    ended_ = true;
+    EndComponents(*root_);
+}
+
+namespace {
+
+void CollectDraw(const Node& node, std::vector<DrawCommand>& out) {
+    if (!node.activeSelf() || node.IsDestroyed()) return;
+    bool any = (node.sprite && node.sprite->visible) || (node.text && node.text->visible) ||
+               (node.image && node.image->visible) || (node.particles && node.particles->visible);
+    if (any) {
+        DrawCommand base;
+        base.node = &node;
+        Vec3 p = node.WorldPosition();
+        Vec3 s = node.WorldScale();
+        // Turning about x or y foreshortens the picture (a card flip in 2D).
+        float fx = std::cos(node.localEulerAngles.y * kDegToRad);
+        float fy = std::cos(node.localEulerAngles.x * kDegToRad);
+        base.position = {p.x, p.y};
+        base.scale = {s.x * fx, s.y * fy};
+        base.rotation = node.WorldRotation();
+        base.layer = node.sortingLayer;
+        base.order = node.sortingOrder;
+        if (node.sprite && node.sprite->visible && node.sprite->color.a > 0) {
+            DrawCommand c = base;
+            c.kind = DrawKind::Sprite;
+            c.sprite = node.sprite.get();
+            out.push_back(c);
+        }
+        if (node.image && node.image->visible && node.image->color.a > 0) {
+            DrawCommand c = base;
+            c.kind = DrawKind::Image;
+            c.image = node.image.get();
+            out.push_back(c);
+        }
+        if (node.particles && node.particles->visible && node.particles->AliveCount() > 0) {
+            DrawCommand c = base;
+            c.kind = DrawKind::Particles;
+            c.particles = node.particles.get();
+            out.push_back(c);
+        }
+        if (node.text && node.text->visible && node.text->color.a > 0 && !node.text->text.empty()) {
+            DrawCommand c = base;
+            c.kind = DrawKind::Text;
+            c.text = node.text.get();
+            out.push_back(c);
+        }
+    }
+    for (const auto& child : node.children()) CollectDraw(*child, out);
+}
+
+}  // namespace
+
+void Scene::CollectDrawCommands(std::vector<DrawCommand>& out) const {
+    size_t first = out.size();
+    CollectDraw(*root_, out);
+    std::stable_sort(out.begin() + static_cast<long>(first), out.end(),
+                     [](const DrawCommand& a, const DrawCommand& b) {
+                         if (a.layer != b.layer) return a.layer < b.layer;
+                         return a.order < b.order;
+                     });
+}
+
+// --- SceneManager -----------------------------------------------------------------------
+
+SceneManager::SceneManager(Engine& engine)
+    : engine_(engine), persistent_(std::make_unique<Scene>("Persistent", engine)) {}
+
+SceneManager::~SceneManager() {
+    active_.reset();
+    persistent_.reset();
+}
+
+void SceneManager::Register(std::string name, SceneBuilder builder) {
+    for (auto& entry : builders_) {
+        if (entry.first == name) {
+            entry.second = std::move(builder);
+            return;
+        }
+    }
+    builders_.emplace_back(std::move(name), std::move(builder));
+}
+
+bool SceneManager::Has(std::string_view name) const { return BuildIndex(name) >= 0; }
+
+int SceneManager::BuildIndex(std::string_view name) const {
+    for (size_t i = 0; i < builders_.size(); ++i)
+        if (builders_[i].first == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool SceneManager::LoadScene(std::string_view name) {
+    if (!Has(name)) {
+        log::error(std::string("Scene not found: ") + std::string(name));
+        return false;
+    }
+    if (!active_) {
+        Open(std::string(name));
+        return true;
+    }
+    pending_ = std::string(name);
+    return true;
+}
+
+std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(std::string_view name) {
+    if (!Has(name)) {
+        log::error(std::string("Scene not found: ") + std::string(name));
+        return nullptr;
+    }
+    load_ = std::make_shared<SceneLoad>();
+    load_->sceneName = std::string(name);
+    return load_;
+}
+
+void SceneManager::EndOfFrame() {
+    if (load_ && pending_.empty()) {
+        // A background load takes a few frames to reach 0.9, then waits for activation.
+        load_->progress = std::min(0.9f, load_->progress + 0.3f);
+        if (load_->progress >= 0.9f && load_->allowSceneActivation) {
+            std::shared_ptr<SceneLoad> done = std::move(load_);
+            Open(done->sceneName);
+            done->progress = 1.f;
+            done->isDone = true;
+            return;
+        }
+    }
+    if (!pending_.empty()) {
+        std::string name = std::move(pending_);
+        pending_.clear();
+        load_.reset();
+        Open(name);
+    }
+}
+
+void SceneManager::Open(const std::string& name) {
+    int index = BuildIndex(name);
+    if (index < 0) return;
+    if (active_) {
+        active_->End();
+        active_.reset();
+    }
+    active_ = std::make_unique<Scene>(name, engine_);
+    builders_[static_cast<size_t>(index)].second(*active_);
+}
+
+}  // namespace tb

@@ -1,0 +1,100 @@
+#pragma once
+// Scenes: a named tree of nodes that is built when opened and ends as a whole. The scene manager
+// opens scenes by name, at once or in the background with a progress value, and keeps one
+// persistent tree (for the few objects that live for the whole run).
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/node.h"
+#include "platform/renderer.h"
+
+namespace tb {
+
+class Engine;
+
+class Scene {
+public:
+    Scene(std::string name, Engine& engine);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    Node& root() { return *root_; }
+    Engine& engine() const { return *engine_; }
+    Camera camera;
+
+    // Starts components that have not started, then updates every enabled component of an active
+    // node, in tree order. Components added during the pass wait for the next frame.
+    void UpdateComponents(float dt);
+    // Advances particle emitters.
+    void UpdateParticles(float dt);
+    // Removes destroyed nodes, calling OnDestroy on their components first.
+    void PurgeDestroyed();
+    // Calls OnDestroy on every component (the scene is ending).
+    void End();
+    // Appends the visible renderables of active nodes in drawing order.
+    void CollectDrawCommands(std::vector<DrawCommand>& out) const;
+
+private:
+    static void PurgeNode(Node& node);
+
+    std::string name_;
+    Engine* engine_;
+    std::unique_ptr<Node> root_;
+    std::vector<Component*> pass_;  // reused every frame
+    bool ended_ = false;
+};
+
+// A scene being opened in the background. `progress` grows from 0 towards 0.9 while loading and
+// is 1 once the scene has replaced the previous one.
+struct SceneLoad {
+    std::string sceneName;
+    float progress = 0;
+    bool isDone = false;
+    bool allowSceneActivation = true;
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+class SceneManager {
+public:
+    explicit SceneManager(Engine& engine);
+    ~SceneManager();
+
+    // Scenes are registered once with the code that builds them; the order of registration is
+    // their build index.
+    void Register(std::string name, SceneBuilder builder);
+    bool Has(std::string_view name) const;
+    int BuildIndex(std::string_view name) const;  // -1 when unknown
+
+    // Opens a scene at the end of the current frame (or at once when none is open). Unknown
+    // names are refused (false) and logged.
+    bool LoadScene(std::string_view name);
+    // Opens a scene in the background: its progress rises over a few frames, then it replaces
+    // the current scene at the end of a frame. Returns nullptr for an unknown name.
+    std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
+
+    Scene* Active() { return active_.get(); }
+    // Objects that survive scene changes live under this root.
+    Scene& Persistent() { return *persistent_; }
+
+    // Called by the engine at the end of each frame: advances a background load and performs a
+    // pending scene change.
+    void EndOfFrame();
+
+private:
+    void Open(const std::string& name);
+
+    Engine& engine_;
+    std::vector<std::pair<std::string, SceneBuilder>> builders_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> persistent_;
+    std::string pending_;
+    std::shared_ptr<SceneLoad> load_;
+};
+
+}  // namespace tb
