@@ -102,7 +102,7 @@ void Preferences::Open() {
         values_.clear();
         std::string moveProblem;
         if (!MoveAside(moveProblem)) {
-            GoMemoryOnly("saved preferences at " + path_ + " are damaged (" + reason +
+            GoMemoryOnly("Saved preferences at " + path_ + " are damaged (" + reason +
                          ") and could not be moved aside (" + moveProblem +
                          "); the file is left untouched and changes are kept for this run only");
             return;
@@ -114,7 +114,7 @@ void Preferences::Open() {
         if (result == OpenResult::Damaged) result = OpenResult::Unavailable;
     }
     if (result == OpenResult::Unavailable) {
-        GoMemoryOnly("saved preferences at " + path_ + " cannot be used (" + reason +
+        GoMemoryOnly("Saved preferences at " + path_ + " cannot be used (" + reason +
                      "); changes are kept for this run only");
         return;
     }
@@ -303,7 +303,7 @@ bool Preferences::MoveAside(std::string& reason) {
 void Preferences::GoMemoryOnly(const std::string& reason) {
     db_.reset();
     values_.clear();
-    log::error("Saved preferences: " + reason);
+    log::error(reason);
 }
 
 bool Preferences::IsPersistent() const {
