@@ -50,16 +50,16 @@ std::string CellName(int32_t column, int32_t row) {
     return std::to_string(column) + "_" + std::to_string(row);
 }
 
-// Line and column (1-based; column 0 when the last character read ends a line) of the character
-// at the parser's 1-based byte position.
+// Line and column (1-based) of the parser's 1-based byte position; past the end of the text it
+// is the place just after the last character, and a position on a line break is column 0 of
+// the next line, as the parser itself counts.
 std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view text, std::size_t byte) {
-    const std::size_t read = std::min(byte, text.size());
-    const std::string_view before = text.substr(0, read);
+    const std::string_view before = text.substr(0, std::min(byte, text.size()));
     const std::size_t line =
         1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
     const std::size_t lastBreak = before.rfind('\n');
-    const std::size_t column = lastBreak == std::string_view::npos ? read : read - lastBreak - 1;
-    return {line, column};
+    const std::size_t lineStart = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
+    return {line, byte - lineStart};
 }
 
 // The parser's own description of a syntax error, without its id and position.

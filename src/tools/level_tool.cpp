@@ -157,8 +157,12 @@ int RunLevelTool(const std::string& path, std::ostream& out, std::ostream& err) 
     const std::string levelName = file.stem().string();
 
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    if (!std::filesystem::exists(file, ec)) {
         err << "level " << levelName << ": cannot read " << path << ": no such file\n";
+        return 2;
+    }
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        err << "level " << levelName << ": cannot read " << path << ": not a file\n";
         return 2;
     }
     std::ifstream in(file, std::ios::binary);
