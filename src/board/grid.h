@@ -1,11 +1,22 @@
 #pragma once
-// One board cell. For now it holds the board's direction type and the direction helpers; the
-// cell's own data, neighbours and behaviour are added to this class by the board code.
-#include "platform/math.h"
-
+// One board cell: its descriptor, its neighbours in the eight directions, and the operations that
+// set it up, move a piece onto it and damage it. A cell is a component on its own scene node.
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
-class Grid {
+#include "board/grid_data.h"
+#include "pieces/tile.h"
+#include "platform/math.h"
+#include "platform/node.h"
+
+class Conveyor;
+class MapController;
+class Popsicle;
+class Portal;
+
+class Grid : public tb::CloneableComponent<Grid> {
   public:
     // Laid out like a numeric keypad with 8 pointing up; the values index the neighbour list.
     enum Direction : int32_t {
@@ -51,4 +62,78 @@ class Grid {
                 return 1.0f;
         }
     }
+
+    // --- data (from the cell template; the builder does not change the first six) -------
+    bool isGemContainer = true;
+    bool isBlockGemMove = false;
+    bool isGemProtect = false;
+    bool isHoldGemInside = true;
+    bool isGemMatchEnabled = true;
+    bool isInsideGemSwappable = true;
+    bool isChangedLastTurn = false;
+    bool isBottom = false;  // a gravity path starts here
+    bool hasConveyor = false;
+    bool hasPopsicle = false;
+    tb::Node* mask = nullptr;  // hidden for holes
+    GridPosition gridPosition;
+    tb::SpriteRenderer* mainRender = nullptr;     // the cell background
+    tb::SpriteRenderer* staticRender = nullptr;   // paint, conveyor or portal art
+    tb::Node* staticComponents = nullptr;         // parent of static attachments
+    tb::SpriteRenderer* dynamicRender = nullptr;  // ice, cracker or honey layer
+    tb::Node* dynamicComponents = nullptr;        // parent of the piece and layer overlays
+    GridData gridData;
+    Tile* tile = nullptr;
+    Conveyor* conveyor = nullptr;
+    Portal* portal = nullptr;
+    tb::Node* borders = nullptr;          // parent of the border pieces around the cell
+    std::vector<Grid*> connectedList;     // DIR_NUM slots indexed by Direction
+    Popsicle* _popsicle = nullptr;
+
+    // The node names of the cell template's parts, found again after a copy.
+    void Awake() override;
+
+    // --- set-up and neighbours (board builder) --------------------------------------------
+    void SetGridData(GridData::GridType type, GridData::GridStaticType staticType,
+                     GridData::GridDynamicType dynamicType);
+    void SetGridData(const GridData& data);
+    void SetGridPosition(const GridPosition& position);
+    void SetMainRender(const std::string& sprite, bool enable);
+    void AddToConnectedList(Grid* grid);
+    Grid* GetGridInDir(Direction dir) const;
+    bool HasGridInDir(Direction dir) const;
+    Direction GetDirOfGrid(const Grid* grid) const;
+    bool CheckIsAdjacent(const Grid* grid) const;
+    // Makes the border piece a child of the cell's border node.
+    void SetBorder(std::unique_ptr<tb::Node> border);
+
+    // --- movement (gravity, swaps, reshuffle) ---------------------------------------------
+    float MoveTileToCenter(float time, Tile::MoveFinishType finishType);
+    float MoveTileFromSpawner(tb::Vec3 spawnerPosition, float timeToMoveToSpawner,
+                              float timeToMoveCenterGrid, Tile::MoveFinishType finishType,
+                              bool isSoundDrop);
+    float MoveTileThroughPortal(tb::Vec3 portalInPosition, tb::Vec3 portalOutPosition,
+                                float timeToInPortal, float timeToMoveCenterGrid,
+                                Tile::MoveFinishType finishType, bool isSoundDrop);
+    void FinishMoving(bool swapping);
+    static std::vector<Direction> GetDroppableDiagonalDirections(Direction dir);
+
+    // --- damage and layers ----------------------------------------------------------------
+    bool Damage(bool isAffectNearby);
+    void OnTileCleared();
+    void AffectNearbyGrid(Tile* cleared);
+    void OnNearByTileCleared(Tile* cleared, bool isSugar_C);
+    void Handlepopsicle();
+    bool OnTurnEnded(float& timeRef, bool isFinishTurn);
+    void SetTile(Tile* piece, bool setInCenter);
+    Tile* GetTile() const { return tile; }
+
+    // Board helpers.
+    bool IsNull() const { return gridData.gridType == GridData::GridType::NULL_GRID; }
+    int Row() const { return gridPosition.Row(); }
+    int Column() const { return gridPosition.Column(); }
+};
+
+// The ice layer's reaction when a hit wears it down.
+struct Ice {
+    static void UpdateGraphic(Grid* grid);
 };

@@ -1,0 +1,74 @@
+#pragma once
+// The per-frame game flow of one level: polls touch input, runs the processing phase one step a
+// frame (waits, drop passes, cascade checks, the end of the turn) and times the idle hint.
+#include "platform/math.h"
+#include "platform/node.h"
+
+class BossScript;
+class MapController;
+class Tile;
+namespace tb {
+class Node;
+}
+
+class GamePlayController : public tb::Component {
+  public:
+    static constexpr float kHelpDelay = 7.0f;
+
+    MapController* mapController = nullptr;
+    BossScript* bossScript = nullptr;
+    static GamePlayController* gamePlayController;
+    bool dropFlag = false;
+    bool dropDiagonalFlag = false;
+    bool cascadeFlag = false;
+    bool executeFlag = false;
+    bool isReceivingInput = true;
+    bool finalTryFlag = false;
+    bool bonusingFlag = false;
+    bool noAnyMove = false;
+    int gameInterceptorCount = 0;
+    float executionDelay = -1.f;
+    float helpDelay = kHelpDelay;
+    bool isCheckColorGrid = false;
+    bool isCheckHatDeGrid = false;
+    bool isHaveHatDe = false;
+    bool isTurnHelp = true;
+    float executionDelayTime = -1.f;
+    bool isPassFirstTime = false;
+
+    // Shown by the start of tutorial levels; the scene sets it.
+    tb::Node* introduce = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void Update(float dt) override;
+    void OnDestroy() override;
+
+    void UpdateGameFlow(float dt);
+    bool UpdateDrop();
+    void UpdateCascade();
+    void SetExecutionDelay(float time, float _time);
+    void OnTileCleared(tb::Vec3 position);
+    void OnTileFinishedMoving();
+    void GridColorEffect();
+    void CheckHatDe();
+    void BossDropBlocker();
+    void NoTouch();
+    void YesTouch();
+    void RePlay();
+
+    // Raises and lowers the busy counter of long effects; it never goes below 0.
+    void AddInterceptor() { ++gameInterceptorCount; }
+    void RemoveInterceptor() {
+        if (gameInterceptorCount > 0) --gameInterceptorCount;
+    }
+
+    // The level state check that runs at the end of every turn (win, loss, moves left).
+    void CheckStateGame();
+    // Shows ManagerGame::MOVE on the moves counter.
+    void UpdateMoveDisplay();
+    // Attaches a sugar piece's effect object.
+    void SugarEff(Tile* tile);
+    // The break effect of an ice cage or block at a world position.
+    void showIceCageEff(tb::Vec3 position);
+};

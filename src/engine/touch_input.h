@@ -1,0 +1,43 @@
+#pragma once
+// Touch picking and the touch-to-swap controller: a tap or a drag selects two neighbouring cells,
+// which are swapped when the swap would do something, or swung back otherwise.
+#include <cstdint>
+#include <vector>
+
+#include "board/grid.h"
+#include "engine/interfaces.h"
+#include "platform/math.h"
+#include "platform/node.h"
+
+class MapController;
+
+class TouchInputHandler : public tb::Component {
+  public:
+    uint32_t touchInputMask = 0;
+    IGameInputControl* inputReceiver = nullptr;
+    static tb::Vec2 LastestTouchPosition;
+    std::vector<tb::Node*> touchList;
+    std::vector<tb::Node*> touchesOld;
+    tb::Node* hit = nullptr;
+
+    void UpdateUserInput();
+    static tb::Vec2 GetLatestTouchPosition() { return LastestTouchPosition; }
+};
+
+class InputControlMatch3 : public IGameInputControl {
+  public:
+    explicit InputControlMatch3(MapController* controller);
+
+    MapController* mapController = nullptr;
+    IGameInputProcessor* inputProcessor = nullptr;
+    Grid* selectedGrid = nullptr;
+
+    void UpdateInput(tb::Vec2 pos, tb::Node* obj, GameEnum::InputState inState) override;
+    void DisposeInput() override { selectedGrid = nullptr; }
+    void TrySelectGrid(Grid* grid);
+    void SwapTiles(Grid* grid1, Grid* grid2);
+    void FakeSwapTiles(Grid* grid1, Grid* grid2);
+
+    // Swaps whose completion is still scheduled (the board is not at rest meanwhile).
+    int pendingSwaps = 0;
+};
