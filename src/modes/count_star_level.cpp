@@ -1,0 +1,3 @@
+#include "modes/count_star_level.h"
+
+void CountStarLevel::CountStar(int) {}

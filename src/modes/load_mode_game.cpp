@@ -1,0 +1,3 @@
+#include "modes/load_mode_game.h"
+
+void LoadModeGame::CheckHaveOrder(std::string_view, Tile*) {}
