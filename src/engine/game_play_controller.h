@@ -38,6 +38,8 @@ class GamePlayController : public tb::Component {
 
     // Shown by the start of tutorial levels; the scene sets it.
     tb::Node* introduce = nullptr;
+    // The moves counter of the HUD; the scene sets it.
+    tb::TextRenderer* movesText = nullptr;
 
     void Awake() override;
     void Start() override;

@@ -1,0 +1,244 @@
+#include "shell/gameplay_scene.h"
+
+#include <string>
+
+#include "board/border_painter.h"
+#include "board/game_constants.h"
+#include "board/grid_spawner.h"
+#include "board/layers.h"
+#include "board/map_building.h"
+#include "board/pooling_manager.h"
+#include "board/templates.h"
+#include "board/tile_spawner.h"
+#include "effects/effect_controller.h"
+#include "engine/game_play_controller.h"
+#include "engine/map_controller.h"
+#include "engine/no_more_move_bottle.h"
+#include "engine/touch_input.h"
+#include "modes/count_star_level.h"
+#include "modes/load_mode_game.h"
+#include "modes/popsicle_controller.h"
+#include "pieces/conveyor.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "shell/sound_controller.h"
+
+namespace {
+
+// The visible world: 9 cells and the frame fit across a 9:16 screen, with room above the board
+// for the HUD.
+constexpr float kOrthographicSize = 8.6f;
+constexpr float kBoardY = -1.0f;
+// Where the board waits before it slides in when play starts.
+constexpr float kBoardStartX = 12.0f;
+
+tb::Node* AddTemplate(tb::Node& templates, std::unique_ptr<tb::Node> made) {
+    return made ? templates.AddChild(std::move(made)) : nullptr;
+}
+
+tb::Node* MakeText(tb::Node& parent, const std::string& name, tb::Vec3 position, float size,
+                   tb::Color color) {
+    tb::Node* node = parent.CreateChild(name);
+    node->localPosition = position;
+    node->sortingLayer = SortingLayer::UI;
+    node->sortingOrder = 5;
+    tb::TextRenderer& text = node->AddText("");
+    text.size = size;
+    text.color = color;
+    text.outline = tb::Color::Rgb(0x5a2a12, 0.9f);
+    return node;
+}
+
+void BuildHud(tb::Node& root, GamePlayController& flow, CountStarLevel& countStar,
+              MapController& map) {
+    tb::Node* hud = root.CreateChild("HUD");
+    hud->localPosition = {0, kOrthographicSize - 1.6f, 0};
+
+    tb::Node* panel = hud->CreateChild("Panel");
+    panel->sortingLayer = SortingLayer::UI;
+    tb::SpriteRenderer& panelSprite = panel->AddSprite("ui_panel");
+    panelSprite.size = {9.4f, 2.9f};
+
+    tb::Node* movesBadge = hud->CreateChild("MovesBadge");
+    movesBadge->localPosition = {-3.0f, 0.05f, 0};
+    movesBadge->sortingLayer = SortingLayer::UI;
+    movesBadge->sortingOrder = 2;
+    movesBadge->AddSprite("ui_badge").size = {2.1f, 2.1f};
+    MakeText(*movesBadge, "MovesLabel", {0, 0.55f, 0}, 0.36f, tb::Color::White())->text->text =
+        "MOVES";
+    flow.movesText = MakeText(*movesBadge, "Moves", {0, -0.15f, 0}, 0.85f, tb::Color::White())->text.get();
+
+    MakeText(*hud, "ScoreLabel", {1.4f, 0.55f, 0}, 0.36f, tb::Color::Rgb(0xfff3c4))->text->text =
+        "SCORE";
+    countStar.scoreText =
+        MakeText(*hud, "Score", {1.4f, -0.15f, 0}, 0.75f, tb::Color::White())->text.get();
+    countStar.scoreText->text = "0";
+
+    tb::Node* pause = hud->CreateChild("Pause");
+    pause->localPosition = {3.75f, 0.45f, 0};
+    pause->sortingLayer = SortingLayer::UI;
+    pause->sortingOrder = 3;
+    pause->AddSprite("ui_pause").size = {0.9f, 0.9f};
+    pause->AddCollider({0.9f, 0.9f}, TouchLayer::UI);
+    auto* button = pause->AddComponent<tb::Button>();
+    button->buttonName = "pause";
+    button->interactable = false;  // play enables it
+    map.pauseBT = button;
+}
+
+void BuildBottle(tb::Node& root, NoMoreMoveBottle& bottle) {
+    // The bottle rises from below the screen into the middle of the board, and goes back.
+    tb::Node* points = root.CreateChild("BottlePoints");
+    tb::Node* origin = points->CreateChild("Origin");
+    origin->localPosition = {0, -kOrthographicSize - 3.0f, 0};
+    tb::Node* showup = points->CreateChild("Showup");
+    showup->localPosition = {0, kBoardY - 0.5f, 0};
+
+    tb::Node* base = root.CreateChild("Bottle");
+    base->localPosition = origin->localPosition;
+    base->sortingLayer = SortingLayer::Effect;
+    tb::Node* rest = base->CreateChild("Rest");
+    rest->sortingLayer = SortingLayer::Effect;
+    rest->sortingOrder = 1;
+    rest->AddSprite("bottle_reshuffle").size = {2.4f, 4.8f};
+    tb::Node* middle = base->CreateChild("Middle");
+    middle->sortingLayer = SortingLayer::Effect;
+    middle->sortingOrder = 3;
+    middle->AddSprite("bottle_reshuffle_front").size = {2.4f, 4.8f};
+    tb::Node* cap = base->CreateChild("Cap");
+    cap->localPosition = {0, 2.45f, 0};
+    cap->sortingLayer = SortingLayer::Effect;
+    cap->sortingOrder = 4;
+    cap->AddSprite("bottle_cap").size = {1.0f, 0.6f};
+    tb::Node* top = base->CreateChild("Top");
+    top->localPosition = {0, 2.9f, 0};
+    tb::Node* bottom = base->CreateChild("Bottom");
+    bottom->localPosition = {0, -1.2f, 0};
+
+    bottle.bottleBase = base;
+    bottle.midleBottle = middle;
+    bottle.bottleCap = cap;
+    bottle.bottleRest = rest;
+    bottle.topPoint = top;
+    bottle.bottomPoint = bottom;
+    bottle.originPoint = origin;
+    bottle.showupPoint = showup;
+    bottle.tileLayerName = SortingLayer::Tile - 1;
+    bottle.effectLayerName = SortingLayer::Effect;
+}
+
+}  // namespace
+
+void BuildGamePlayScene(tb::Scene& scene) {
+    scene.camera.orthographicSize = kOrthographicSize;
+    scene.camera.center = {0, 0};
+    scene.camera.background = tb::Color::Rgb(0x3b1f4a);
+
+    // Everything is assembled detached and attached at the end, so that every component wakes
+    // up with its references already set.
+    auto root = std::make_unique<tb::Node>("GamePlayRoot");
+
+    tb::Node* background = root->CreateChild("Background");
+    background->sortingLayer = SortingLayer::Background;
+    background->AddSprite("gameplay_bg").size = {2 * kOrthographicSize * 0.5625f + 0.2f,
+                                                 2 * kOrthographicSize + 0.2f};
+
+    tb::Node* templates = root->CreateChild("Templates");
+    templates->SetActive(false);
+
+    tb::Node* board = root->CreateChild("Board");
+    board->localPosition = {kBoardStartX, kBoardY, 0};
+    tb::Node* gridContainer = board->CreateChild("GridContainer");
+
+    tb::Node* pool = root->CreateChild("TilePool");
+    pool->SetActive(false);
+    tb::Node* effectPool = root->CreateChild("EffectPool");
+    tb::Node* effects = root->CreateChild("Effects");
+    (void)effects;
+
+    tb::Node* controllers = root->CreateChild("Controllers");
+    auto* pooling = controllers->AddComponent<PoolingManager>();
+    auto* effectController = controllers->AddComponent<EffectController>();
+    auto* flow = controllers->AddComponent<GamePlayController>();
+    auto* map = controllers->AddComponent<MapController>();
+    auto* tileSpawner = controllers->AddComponent<TileSpawner>();
+    auto* gridSpawner = controllers->AddComponent<GridSpawner>();
+    auto* borderPainter = controllers->AddComponent<BorderPainter>();
+    auto* touch = controllers->AddComponent<TouchInputHandler>();
+    auto* countStar = controllers->AddComponent<CountStarLevel>();
+    auto* loadMode = controllers->AddComponent<LoadModeGame>();
+    auto* belts = controllers->AddComponent<ConveyorBeltController>();
+    auto* portals = controllers->AddComponent<PortalController>();
+    auto* popsicles = controllers->AddComponent<PopsicleController>();
+    // The builder comes last: it builds the board when the scene starts, after the others have
+    // started.
+    auto* building = controllers->AddComponent<MapBuilding>();
+    (void)effectController;
+
+    tb::Node* bottleNode = root->CreateChild("NoMoreMoveBottle");
+    auto* bottle = bottleNode->AddComponent<NoMoreMoveBottle>();
+    BuildBottle(*bottleNode, *bottle);
+
+    // Templates.
+    tileSpawner->tileTemplate = AddTemplate(*templates, BoardTemplates::MakeTileTemplate());
+    tileSpawner->blueTemplate =
+        AddTemplate(*templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::blue));
+    tileSpawner->greenTemplate =
+        AddTemplate(*templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::green));
+    tileSpawner->orangeTemplate = AddTemplate(
+        *templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::orange));
+    tileSpawner->purpleTemplate = AddTemplate(
+        *templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::purple));
+    tileSpawner->redTemplate =
+        AddTemplate(*templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::red));
+    tileSpawner->yellowTemplate = AddTemplate(
+        *templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::yellow));
+    tileSpawner->candyTemplate = AddTemplate(*templates, BoardTemplates::MakeCandyTemplate());
+    tileSpawner->iceBlockTemplate = AddTemplate(*templates, BoardTemplates::MakeIceBlockTemplate());
+    tileSpawner->cowTemplate = AddTemplate(*templates, BoardTemplates::MakeCowTemplate());
+    gridSpawner->gridTemplate = AddTemplate(*templates, BoardTemplates::MakeGridTemplate());
+    gridSpawner->conveyorTemplate = AddTemplate(*templates, BoardTemplates::MakeConveyorTemplate());
+    gridSpawner->portalTemplate = AddTemplate(*templates, BoardTemplates::MakePortalTemplate());
+    gridSpawner->hatdeGridTemplate = AddTemplate(*templates, BoardTemplates::MakeHatdeGridTemplate());
+    borderPainter->borderTemplate = AddTemplate(*templates, BoardTemplates::MakeBorderTemplate());
+    building->ice_cracker = AddTemplate(*templates, BoardTemplates::MakeIceCrackerTemplate());
+
+    // Wiring.
+    pooling->tilePooling = pool;
+    pooling->effectPooling = effectPool;
+    pooling->tileSpawner = tileSpawner;
+
+    flow->mapController = map;
+    map->gamePlayController = flow;
+    map->gridSpawner = gridSpawner;
+    map->tileSpawner = tileSpawner;
+    map->conveyorBeltController = belts;
+    map->touchInputHandler = touch;
+    map->noMoreMoveBottle = bottle;
+    map->countStar = countStar;
+    map->loadModeGame = loadMode;
+    map->mapBuilding = building;
+    tileSpawner->mapController = map;
+
+    building->mapController = map;
+    building->gridSpawner = gridSpawner;
+    building->tileSpawner = tileSpawner;
+    building->conveyorBeltController = belts;
+    building->popsicleController = popsicles;
+    building->portalController = portals;
+    building->borderPainter = borderPainter;
+    building->gridContainer = gridContainer;
+
+    touch->touchInputMask = TouchLayer::Mask(TouchLayer::Grid) | TouchLayer::Mask(TouchLayer::UI);
+
+    BuildHud(*root, *flow, *countStar, *map);
+
+    scene.root().AddChild(std::move(root));
+
+    // The sound controller lives for the whole run, created with the first scene that needs it.
+    if (!SoundController::sound) {
+        tb::Node* persistent = scene.engine().scenes().Persistent().root().CreateChild("Sound");
+        persistent->AddComponent<SoundController>();
+    }
+}
