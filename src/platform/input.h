@@ -1,8 +1,72 @@
 #pragma once
-// Placeholder until the real facility lands.
+// Touch input and picking. The front end (the window, or a headless driver) pushes raw finger
+// events as they arrive; the engine calls BeginFrame once per frame, which hands the game the
+// next phase of the first finger. Every phase is seen for exactly one frame and in order, so a
+// tap that goes down and up between two frames still shows Began and then Ended. The mouse
+// maps onto the same calls: button down is PushDown, motion with the button held is PushMove,
+// button up is PushUp.
+//
+// HitTest finds the topmost node whose 2D collider contains a world point, filtered by layers.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/renderer.h"
+
 namespace tb {
-class Input {
-public:
-    void BeginFrame() {}
+
+class Node;
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = -1;
+    TouchPhase phase = TouchPhase::Canceled;
+    Vec2 position;  // screen pixels, origin top-left, y down
 };
+
+class Input {
+  public:
+    // Raw events. Only the first finger down is followed; events of other fingers are ignored
+    // until it lifts. Moves and ups without a finger down (mouse motion with no button) are
+    // ignored too.
+    void PushDown(Vec2 screenPos, int fingerId = 0);
+    void PushMove(Vec2 screenPos, int fingerId = 0);
+    void PushUp(Vec2 screenPos, int fingerId = 0);
+    // The system took the touch away (a call, a system gesture): the followed finger ends as
+    // Canceled at its last position.
+    void PushCancel();
+
+    // Takes this frame's phase from the queue: the next queued event, else Stationary while the
+    // finger is held, else no touch.
+    void BeginFrame();
+
+    int TouchCount() const { return current_ ? 1 : 0; }
+    bool HasTouch() const { return current_.has_value(); }
+    // The touch at index (only 0 exists); a Touch with fingerId -1 for any other index.
+    Touch GetTouch(int index) const;
+
+  private:
+    std::deque<Touch> queue_;
+    std::optional<Touch> current_;  // what the game sees this frame
+    std::optional<int> finger_;     // the finger being followed on the event side
+    Vec2 lastPushed_;               // its latest position, for a cancel
+};
+
+// Screen pixels to world units through the camera.
+inline Vec2 ScreenToWorld(const Camera& camera, Vec2 screen) {
+    return camera.ScreenToWorld(screen);
+}
+
+// The topmost active, not destroyed node under root (root included) whose enabled collider
+// contains worldPoint and whose collider layer is in layerMask (bit 1 << layer). Topmost means
+// the highest sortingLayer, then the highest sortingOrder, then the later one in tree order.
+// The collider is a box of its size centred at its offset, in the node's own frame, so it moves,
+// scales and turns with the node. nullptr when nothing is hit.
+Node* HitTest(Node& root, Vec2 worldPoint, uint32_t layerMask);
+// Every node HitTest would consider, topmost first.
+std::vector<Node*> HitTestAll(Node& root, Vec2 worldPoint, uint32_t layerMask);
+
 }  // namespace tb

@@ -1,8 +1,132 @@
 #pragma once
-// Placeholder until the real facility lands.
+// Named character and piece animations. The game plays animations by name on numbered tracks,
+// once or looping, queues follow-ups and asks how long an animation lasts. The bookkeeping here
+// is what the game relies on (names, tracks, durations, completions, all on the virtual clock);
+// what is shown is a picture chosen by the animation's name with a small procedural motion
+// (breathing, bobbing, squashing, hopping, shrinking, pulsing) on a child node, so that the
+// node's own transform stays the game's.
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/math.h"
+#include "platform/node.h"
+
 namespace tb {
+
+class Resources;
+
+// How long each named animation of each skeleton lasts, from the text resource "animations":
+// { "skeletonName": { "animName": seconds, ... }, ... }.
 class AnimationLibrary {
-public:
-    template <class R> void LoadTable(R&) {}
+  public:
+    static constexpr float kDefaultDuration = 1.f;
+
+    // Reads the "animations" resource. A missing or broken resource leaves the table as it was.
+    void LoadTable(const Resources& resources);
+    // Replaces the table with the document's. False (table unchanged) when the text is not a
+    // JSON object; entries that are not non-negative numbers are skipped and logged.
+    bool LoadFromText(std::string_view json);
+    void Set(std::string skeleton, std::string animation, float seconds);
+
+    bool Has(std::string_view skeleton, std::string_view animation) const;
+    // Seconds of one play-through; kDefaultDuration for a name the table lacks (logged once per
+    // name, so a missing entry is noticed without flooding the log).
+    float Duration(std::string_view skeleton, std::string_view animation) const;
+
+  private:
+    using Animations = std::map<std::string, float, std::less<>>;
+    std::map<std::string, Animations, std::less<>> table_;
+    mutable std::set<std::string, std::less<>> reported_;
 };
+
+// One animation placed on a track. Held by shared pointer so the caller may keep it (to read
+// its duration or attach a completion callback) whatever happens to the track afterwards.
+struct TrackEntry {
+    int trackIndex = 0;
+    std::string animation;
+    bool loop = false;
+    float duration = 0;   // one play-through, seconds
+    float delay = 0;      // a queued entry starts this long after the previous one ends
+    float time = 0;       // into the current play-through, 0..duration
+    int completions = 0;  // play-throughs finished so far
+    // Finished for good: a once-only entry that played out, or a looping one that gave way to
+    // a queued follow-up. It holds its last pose and calls no more completions.
+    bool ended = false;
+    // Called when a once-only entry ends and at the end of every loop of a looping one.
+    std::function<void(TrackEntry&)> onComplete;
+
+    float TotalTime() const { return completions * duration + (ended ? 0.f : time); }
+
+  private:
+    friend class SkeletonAnimation;
+    bool provisional_ = false;  // duration guessed before a library was reachable
+};
+
+class SkeletonAnimation : public Component {
+  public:
+    std::string skeletonName;   // the key into the animation library
+    std::string picturePrefix;  // shows picturePrefix_ANIM when that picture exists, else this
+    Vec2 size{1, 1};            // of the shown picture, world units before scale
+    // Where durations come from; the engine's library when left empty.
+    const AnimationLibrary* library = nullptr;
+    // Called for every completion on every track, after the entry's own callback.
+    std::function<void(TrackEntry&)> onComplete;
+
+    // Plays name on track at once, from its start, dropping whatever the track held or queued.
+    // An empty name clears the track. nullptr for a negative track or an empty name.
+    std::shared_ptr<TrackEntry> SetAnimation(int track, std::string name, bool loop);
+    // Queues name to start delay seconds after the track's last entry ends (a looping one ends
+    // at the end of its current loop). On a track with nothing playing it starts after delay,
+    // at once when the delay is 0. nullptr for a negative track or an empty name.
+    std::shared_ptr<TrackEntry> AddAnimation(int track, std::string name, bool loop, float delay);
+    // Empties the track without calling completions.
+    void ClearTrack(int track);
+    void ClearTracks();
+
+    // The entry the track plays or holds; empty name / nullptr / 0 for an empty track.
+    std::shared_ptr<TrackEntry> Current(int track = 0) const;
+    std::string CurrentAnimationName(int track = 0) const;
+    float CurrentTime(int track = 0) const;
+
+    // Seconds of one play-through of an animation of this skeleton.
+    float Duration(std::string_view animation) const;
+
+    // The child node that shows the picture and takes the motion (made on first need).
+    Node& Visual();
+    // The picture currently shown.
+    const std::string& ShownPicture() const { return shownPicture_; }
+
+    void Awake() override;
+    void Update(float dt) override;
+    // A copy keeps the tracks' state but none of the callbacks: those belong to whoever
+    // registered them on the original.
+    std::unique_ptr<Component> Clone() const override;
+
+  private:
+    struct Track {
+        std::shared_ptr<TrackEntry> current;
+        std::deque<std::shared_ptr<TrackEntry>> queue;
+        float wait = 0;  // left before the queue's first entry starts, once current has ended
+    };
+
+    const AnimationLibrary* Library() const;
+    std::shared_ptr<TrackEntry> MakeEntry(int track, std::string name, bool loop) const;
+    void AdvanceTrack(int index, float dt);
+    void Complete(TrackEntry& entry);
+    // The entry whose look is shown: the highest track still playing, else the highest held.
+    const TrackEntry* ShownEntry() const;
+    void ApplyLook();
+
+    std::map<int, Track> tracks_;
+    std::string shownPicture_;
+    std::string lookedUpName_;  // animation (and prefix) the shown picture was chosen for
+    std::string lookedUpPrefix_;
+    bool lookedUp_ = false;
+};
+
 }  // namespace tb

@@ -1,0 +1,122 @@
+#include "platform/input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "platform/node.h"
+
+namespace tb {
+
+void Input::PushDown(Vec2 screenPos, int fingerId) {
+    if (finger_) return;  // a second finger, or a repeated down of the first
+    finger_ = fingerId;
+    lastPushed_ = screenPos;
+    queue_.push_back({fingerId, TouchPhase::Began, screenPos});
+}
+
+void Input::PushMove(Vec2 screenPos, int fingerId) {
+    if (!finger_ || *finger_ != fingerId) return;
+    lastPushed_ = screenPos;
+    // Moves that pile up between two frames are one move to the latest position: the game only
+    // needs where the finger is now, and a long backlog would make the touch lag behind.
+    if (!queue_.empty() && queue_.back().phase == TouchPhase::Moved) {
+        queue_.back().position = screenPos;
+        return;
+    }
+    queue_.push_back({fingerId, TouchPhase::Moved, screenPos});
+}
+
+void Input::PushUp(Vec2 screenPos, int fingerId) {
+    if (!finger_ || *finger_ != fingerId) return;
+    finger_.reset();
+    lastPushed_ = screenPos;
+    queue_.push_back({fingerId, TouchPhase::Ended, screenPos});
+}
+
+void Input::PushCancel() {
+    if (!finger_) return;
+    queue_.push_back({*finger_, TouchPhase::Canceled, lastPushed_});
+    finger_.reset();
+}
+
+void Input::BeginFrame() {
+    if (!queue_.empty()) {
+        current_ = queue_.front();
+        queue_.pop_front();
+        return;
+    }
+    if (current_ && current_->phase != TouchPhase::Ended && current_->phase != TouchPhase::Canceled)
+        current_->phase = TouchPhase::Stationary;
+    else
+        current_.reset();
+}
+
+Touch Input::GetTouch(int index) const {
+    if (index != 0 || !current_) return Touch{};
+    return *current_;
+}
+
+namespace {
+
+struct Hit {
+    Node* node;
+    int layer;
+    int order;
+    size_t treeIndex;
+};
+
+bool Contains(const Node& node, const Collider2D& collider, Vec2 worldPoint) {
+    // In the node's own frame the box is axis-aligned, whatever the node's scale and turn.
+    Vec3 local = node.InverseTransformPoint(Vec3(worldPoint));
+    float dx = local.x - collider.offset.x;
+    float dy = local.y - collider.offset.y;
+    return std::abs(dx) <= collider.size.x / 2 && std::abs(dy) <= collider.size.y / 2;
+}
+
+void Collect(Node& node, Vec2 worldPoint, uint32_t layerMask, std::vector<Hit>& out,
+             size_t& treeIndex) {
+    if (!node.activeSelf() || node.IsDestroyed()) return;
+    size_t index = treeIndex++;
+    const Collider2D* collider = node.collider.get();
+    // Layers outside 0..31 cannot be named in a mask, so they are never hit.
+    if (collider && collider->enabled && collider->layer >= 0 && collider->layer < 32 &&
+        (layerMask & (1u << collider->layer)) != 0 && Contains(node, *collider, worldPoint)) {
+        out.push_back({&node, node.sortingLayer, node.sortingOrder, index});
+    }
+    for (const auto& child : node.children())
+        Collect(*child, worldPoint, layerMask, out, treeIndex);
+}
+
+bool Above(const Hit& a, const Hit& b) {
+    return std::tie(a.layer, a.order, a.treeIndex) > std::tie(b.layer, b.order, b.treeIndex);
+}
+
+std::vector<Hit> CollectHits(Node& root, Vec2 worldPoint, uint32_t layerMask) {
+    std::vector<Hit> hits;
+    if (layerMask == 0 || !root.ActiveInHierarchy()) return hits;
+    size_t treeIndex = 0;
+    Collect(root, worldPoint, layerMask, hits, treeIndex);
+    return hits;
+}
+
+}  // namespace
+
+Node* HitTest(Node& root, Vec2 worldPoint, uint32_t layerMask) {
+    std::vector<Hit> hits = CollectHits(root, worldPoint, layerMask);
+    auto top = std::max_element(hits.begin(), hits.end(),
+                                [](const Hit& a, const Hit& b) { return Above(b, a); });
+    return top == hits.end() ? nullptr : top->node;
+}
+
+std::vector<Node*> HitTestAll(Node& root, Vec2 worldPoint, uint32_t layerMask) {
+    std::vector<Hit> hits = CollectHits(root, worldPoint, layerMask);
+    std::sort(hits.begin(), hits.end(), Above);
+    std::vector<Node*> nodes;
+    nodes.reserve(hits.size());
+    for (const Hit& hit : hits)
+        nodes.push_back(hit.node);
+    return nodes;
+}
+
+}  // namespace tb

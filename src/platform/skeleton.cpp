@@ -1,0 +1,384 @@
+#include "platform/skeleton.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/scene.h"
+
+namespace tb {
+
+// --- AnimationLibrary ------------------------------------------------------------------
+
+void AnimationLibrary::LoadTable(const Resources& resources) {
+    std::optional<std::string> text = resources.LoadText("animations");
+    if (!text) {
+        log::warn("No animation table: every animation lasts the default time");
+        return;
+    }
+    LoadFromText(*text);
+}
+
+bool AnimationLibrary::LoadFromText(std::string_view json) {
+    nlohmann::json doc = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+    if (!doc.is_object()) {
+        log::error("The animation table is not a JSON object; keeping the previous table");
+        return false;
+    }
+    decltype(table_) table;
+    for (const auto& [skeleton, animations] : doc.items()) {
+        if (!animations.is_object()) {
+            log::warn("Animation table: skeleton \"" + skeleton + "\" is not an object, skipped");
+            continue;
+        }
+        Animations& durations = table[skeleton];
+        for (const auto& [name, seconds] : animations.items()) {
+            float value = seconds.is_number() ? seconds.get<float>() : -1.f;
+            if (!std::isfinite(value) || value < 0) {
+                log::warn("Animation table: \"" + skeleton + "/" + name +
+                          "\" is not a number of seconds, skipped");
+                continue;
+            }
+            durations[name] = value;
+        }
+    }
+    table_ = std::move(table);
+    reported_.clear();
+    return true;
+}
+
+void AnimationLibrary::Set(std::string skeleton, std::string animation, float seconds) {
+    if (!std::isfinite(seconds) || seconds < 0) return;
+    table_[std::move(skeleton)][std::move(animation)] = seconds;
+}
+
+bool AnimationLibrary::Has(std::string_view skeleton, std::string_view animation) const {
+    auto s = table_.find(skeleton);
+    return s != table_.end() && s->second.find(animation) != s->second.end();
+}
+
+float AnimationLibrary::Duration(std::string_view skeleton, std::string_view animation) const {
+    if (auto s = table_.find(skeleton); s != table_.end()) {
+        if (auto a = s->second.find(animation); a != s->second.end()) return a->second;
+    }
+    std::string key = std::string(skeleton) + "/" + std::string(animation);
+    if (reported_.insert(key).second)
+        log::warn("Unknown animation \"" + key + "\": using the default duration");
+    return kDefaultDuration;
+}
+
+// --- the procedural look ----------------------------------------------------------------
+
+namespace {
+
+enum class Motion { Rest, Breathe, Bob, Squash, Hop, Shrink, Pulse };
+
+// Which motion each animation name gets; anything else stands still.
+constexpr std::pair<std::string_view, Motion> kMotions[] = {
+    {"idle", Motion::Breathe},    {"walk", Motion::Bob},    {"eat", Motion::Squash},
+    {"trungdan", Motion::Squash}, {"win", Motion::Hop},     {"jump", Motion::Hop},
+    {"dance", Motion::Hop},       {"smile", Motion::Hop},   {"die", Motion::Shrink},
+    {"ngang", Motion::Pulse},     {"doc", Motion::Pulse},   {"nocheo", Motion::Pulse},
+    {"noto", Motion::Pulse},      {"nonho", Motion::Pulse}, {"rainbow", Motion::Pulse},
+    {"magnet", Motion::Pulse},
+};
+
+Motion MotionOf(std::string_view name) {
+    for (const auto& [key, motion] : kMotions)
+        if (key == name) return motion;
+    return Motion::Rest;
+}
+
+struct Look {
+    Vec2 offset{0, 0};
+    Vec2 scale{1, 1};
+    float alpha = 1;
+};
+
+Look LookOf(const TrackEntry& entry) {
+    const float total = entry.TotalTime();
+    // How far through one play-through; a zero-length animation is always at its end.
+    const float phase =
+        entry.duration > 0 ? std::clamp(entry.time / entry.duration, 0.f, 1.f) : 1.f;
+    auto wave = [](float t, float period) { return std::sin(2 * kPi * t / period); };
+    Look look;
+    switch (MotionOf(entry.animation)) {
+        case Motion::Rest:
+            break;
+        case Motion::Breathe: {
+            float s = wave(total, 2.f);
+            look.scale = {1 - 0.015f * s, 1 + 0.03f * s};
+            break;
+        }
+        case Motion::Bob:
+            look.offset.y = 0.08f * std::abs(wave(total, 1.f));
+            break;
+        case Motion::Squash: {
+            float k = std::sin(kPi * phase);
+            look.scale = {1 + 0.15f * k, 1 - 0.15f * k};
+            break;
+        }
+        case Motion::Hop:
+            look.offset.y = 0.3f * std::sin(kPi * phase);
+            break;
+        case Motion::Shrink: {
+            // Over the first play-through only: a looping "die" stays down.
+            float q = entry.duration > 0 ? std::min(1.f, total / entry.duration) : 1.f;
+            look.scale = {1 - 0.7f * q, 1 - 0.7f * q};
+            look.alpha = 1 - q;
+            break;
+        }
+        case Motion::Pulse: {
+            float s = 1 + 0.05f * wave(total, 1.2f);
+            look.scale = {s, s};
+            break;
+        }
+    }
+    return look;
+}
+
+constexpr int kMaxStepsPerFrame = 1000;  // completions per track and frame, against runaways
+
+}  // namespace
+
+// --- SkeletonAnimation -------------------------------------------------------------------
+
+const AnimationLibrary* SkeletonAnimation::Library() const {
+    if (library) return library;
+    if (Scene* scene = node().scene()) return &scene->engine().animations();
+    return nullptr;
+}
+
+float SkeletonAnimation::Duration(std::string_view animation) const {
+    const AnimationLibrary* lib = Library();
+    return lib ? lib->Duration(skeletonName, animation) : AnimationLibrary::kDefaultDuration;
+}
+
+std::shared_ptr<TrackEntry> SkeletonAnimation::MakeEntry(int track, std::string name,
+                                                         bool loop) const {
+    auto entry = std::make_shared<TrackEntry>();
+    entry->trackIndex = track;
+    entry->loop = loop;
+    const AnimationLibrary* lib = Library();
+    entry->duration = lib ? lib->Duration(skeletonName, name) : AnimationLibrary::kDefaultDuration;
+    entry->provisional_ = lib == nullptr;
+    entry->animation = std::move(name);
+    return entry;
+}
+
+std::shared_ptr<TrackEntry> SkeletonAnimation::SetAnimation(int track, std::string name,
+                                                            bool loop) {
+    if (track < 0) {
+        log::error("SetAnimation on negative track " + std::to_string(track));
+        return nullptr;
+    }
+    if (name.empty()) {
+        ClearTrack(track);
+        return nullptr;
+    }
+    Track& t = tracks_[track];
+    t.current = MakeEntry(track, std::move(name), loop);
+    t.queue.clear();
+    t.wait = 0;
+    return t.current;
+}
+
+std::shared_ptr<TrackEntry> SkeletonAnimation::AddAnimation(int track, std::string name, bool loop,
+                                                            float delay) {
+    if (track < 0) {
+        log::error("AddAnimation on negative track " + std::to_string(track));
+        return nullptr;
+    }
+    if (name.empty()) return nullptr;
+    auto entry = MakeEntry(track, std::move(name), loop);
+    entry->delay = std::isfinite(delay) ? std::max(0.f, delay) : 0.f;
+    Track& t = tracks_[track];
+    const bool idle = !t.current || t.current->ended;
+    if (idle && t.queue.empty()) {
+        if (entry->delay <= 0) {
+            t.current = entry;
+            return entry;
+        }
+        t.wait = entry->delay;
+    }
+    t.queue.push_back(entry);
+    return entry;
+}
+
+void SkeletonAnimation::ClearTrack(int track) {
+    // The track stays in the map (emptied): a completion callback may be clearing a track
+    // while the tracks are being advanced.
+    auto it = tracks_.find(track);
+    if (it == tracks_.end()) return;
+    it->second.current.reset();
+    it->second.queue.clear();
+    it->second.wait = 0;
+}
+
+void SkeletonAnimation::ClearTracks() {
+    for (auto& entry : tracks_)
+        ClearTrack(entry.first);
+}
+
+std::shared_ptr<TrackEntry> SkeletonAnimation::Current(int track) const {
+    auto it = tracks_.find(track);
+    return it == tracks_.end() ? nullptr : it->second.current;
+}
+
+std::string SkeletonAnimation::CurrentAnimationName(int track) const {
+    auto entry = Current(track);
+    return entry ? entry->animation : std::string();
+}
+
+float SkeletonAnimation::CurrentTime(int track) const {
+    auto entry = Current(track);
+    return entry ? entry->time : 0.f;
+}
+
+void SkeletonAnimation::Complete(TrackEntry& entry) {
+    // Copies: a callback may replace either function while it runs.
+    if (auto own = entry.onComplete) own(entry);
+    if (auto all = onComplete) all(entry);
+}
+
+void SkeletonAnimation::AdvanceTrack(int index, float dt) {
+    float left = dt;
+    for (int step = 0; step < kMaxStepsPerFrame; ++step) {
+        Track& track = tracks_[index];
+        std::shared_ptr<TrackEntry> entry = track.current;
+        if (!entry || entry->ended) {
+            if (track.queue.empty()) return;
+            if (track.wait > left) {
+                track.wait -= left;
+                return;
+            }
+            left -= track.wait;
+            track.wait = 0;
+            track.current = track.queue.front();
+            track.queue.pop_front();
+            continue;
+        }
+        const float toEnd = entry->duration - entry->time;
+        if (left < toEnd) {
+            entry->time += left;
+            return;
+        }
+        left -= std::max(0.f, toEnd);
+        entry->time = entry->duration;
+        ++entry->completions;
+        if (!entry->loop || !track.queue.empty()) {
+            entry->ended = true;
+            if (!track.queue.empty()) track.wait = track.queue.front()->delay;
+        }
+        Complete(*entry);
+        if (tracks_[index].current != entry) continue;  // the callback changed the track
+        if (!entry->ended) {
+            entry->time = 0;
+            // A zero-length loop would complete forever: once per frame is enough.
+            if (entry->duration <= 0) return;
+        }
+    }
+}
+
+const TrackEntry* SkeletonAnimation::ShownEntry() const {
+    const TrackEntry* held = nullptr;
+    for (auto it = tracks_.rbegin(); it != tracks_.rend(); ++it) {
+        const TrackEntry* entry = it->second.current.get();
+        if (!entry) continue;
+        if (!entry->ended) return entry;
+        if (!held) held = entry;
+    }
+    return held;
+}
+
+Node& SkeletonAnimation::Visual() {
+    for (const auto& child : node().children())
+        if (child->name() == "visual" && !child->IsDestroyed()) return *child;
+    Node* made = node().CreateChild("visual");
+    made->AddSprite(picturePrefix);
+    return *made;
+}
+
+void SkeletonAnimation::ApplyLook() {
+    const TrackEntry* shown = ShownEntry();
+    const std::string name = shown ? shown->animation : std::string();
+    if (!lookedUp_ || name != lookedUpName_ || picturePrefix != lookedUpPrefix_) {
+        // Looked up only when the animation changes: finding a picture asks the file system.
+        lookedUp_ = true;
+        lookedUpName_ = name;
+        lookedUpPrefix_ = picturePrefix;
+        shownPicture_ = picturePrefix;
+        Scene* scene = node().scene();
+        if (scene && !name.empty() && !picturePrefix.empty()) {
+            std::string candidate = picturePrefix + "_" + name;
+            if (Resources::IsValidName(candidate) &&
+                scene->engine().resources().PicturePath(candidate))
+                shownPicture_ = std::move(candidate);
+        }
+    }
+
+    Node& visual = Visual();
+    Look look = shown ? LookOf(*shown) : Look{};
+    visual.localPosition = {look.offset.x, look.offset.y, 0};
+    visual.localScale = {look.scale.x, look.scale.y, 1};
+    visual.sortingLayer = node().sortingLayer;
+    visual.sortingOrder = node().sortingOrder;
+    if (!visual.sprite) visual.AddSprite("");
+    visual.sprite->picture = shownPicture_;
+    visual.sprite->size = size;
+    visual.sprite->color.a = look.alpha;
+}
+
+void SkeletonAnimation::Awake() {
+    // Entries set up before the node reached a scene had no library to ask.
+    if (const AnimationLibrary* lib = Library()) {
+        for (auto& [index, track] : tracks_) {
+            auto fix = [&](const std::shared_ptr<TrackEntry>& entry) {
+                if (entry && entry->provisional_) {
+                    entry->duration = lib->Duration(skeletonName, entry->animation);
+                    entry->provisional_ = false;
+                    entry->time = std::min(entry->time, entry->duration);
+                }
+            };
+            fix(track.current);
+            for (auto& queued : track.queue)
+                fix(queued);
+        }
+    }
+    ApplyLook();
+}
+
+void SkeletonAnimation::Update(float dt) {
+    // Keys first: a completion callback may start a new track, which begins next frame.
+    std::vector<int> indexes;
+    indexes.reserve(tracks_.size());
+    for (const auto& entry : tracks_)
+        indexes.push_back(entry.first);
+    for (int index : indexes)
+        AdvanceTrack(index, dt);
+    ApplyLook();
+}
+
+std::unique_ptr<Component> SkeletonAnimation::Clone() const {
+    auto copy = std::make_unique<SkeletonAnimation>(*this);
+    copy->onComplete = nullptr;
+    auto duplicate = [](const std::shared_ptr<TrackEntry>& entry) {
+        if (!entry) return std::shared_ptr<TrackEntry>();
+        auto dup = std::make_shared<TrackEntry>(*entry);
+        dup->onComplete = nullptr;
+        return dup;
+    };
+    for (auto& [index, track] : copy->tracks_) {
+        track.current = duplicate(track.current);
+        for (auto& queued : track.queue)
+            queued = duplicate(queued);
+    }
+    copy->lookedUp_ = false;
+    return copy;
+}
+
+}  // namespace tb
