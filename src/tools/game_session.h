@@ -1,0 +1,69 @@
+#pragma once
+// A headless game: an engine with the gameplay scene opened on one level, run frame by frame on
+// a fixed step, with touches injected as a player's finger would make them. The headless driver
+// and the tests play through it.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "board/grid.h"
+#include "platform/engine.h"
+
+class GamePlayController;
+class MapController;
+
+struct SessionOptions {
+    int level = 1;
+    std::optional<std::string> levelDocument;  // played as level `level` instead of the asset
+    uint64_t seed = 1;
+    float dt = 1.f / 60.f;
+    std::filesystem::path assetsDir;  // empty: found the usual way
+    std::string prefsPath = ":memory:";
+};
+
+class GameSession {
+  public:
+    explicit GameSession(SessionOptions options);
+    ~GameSession();
+
+    // Opens the level and runs until play has started and the board is at rest (at most
+    // maxSeconds of game time). False, with a message, when the level cannot be played.
+    bool Open(std::string* error, float maxSeconds = 60.f);
+
+    void Frame();
+    void Frames(int count);
+    // Runs frames for `seconds` of game time.
+    void Wait(float seconds);
+    // Runs frames until the board is at rest or the level is over; false if maxSeconds of game
+    // time pass first.
+    bool RunUntilRest(float maxSeconds);
+
+    // Playing, no processing phase, nothing suspended, moving, clearing or transforming, and no
+    // swap waiting for its completion.
+    bool AtRest() const;
+    bool LevelOver() const;
+
+    // Press on a cell, slide onto its neighbour, release: one touch phase per frame.
+    void Swap(int column, int row, Grid::Direction direction);
+    // Press and release on a cell: two frames.
+    void Tap(int column, int row);
+
+    tb::Engine& engine() { return *engine_; }
+    MapController* map() const;
+    GamePlayController* flow() const;
+    Grid* GridAt(int column, int row) const;
+    const SessionOptions& options() const { return options_; }
+    // Game seconds since the scene opened.
+    double Time() const;
+    int64_t FrameCount() const;
+
+  private:
+    tb::Vec2 ScreenOf(int column, int row) const;
+
+    SessionOptions options_;
+    std::unique_ptr<tb::Engine> engine_;
+    double openedAt_ = 0;
+    int64_t openedFrame_ = 0;
+};
