@@ -1,0 +1,299 @@
+#include "tools/sim.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "board/game_constants.h"
+#include "board/grid.h"
+#include "engine/game_play_controller.h"
+#include "engine/map_controller.h"
+#include "pieces/tile.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "tools/game_session.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string_view GameStateName(ManagerGame::GameState state) {
+    switch (state) {
+        case ManagerGame::GameState::NOT_RUNNING: return "NOT_RUNNING";
+        case ManagerGame::GameState::LOADING: return "LOADING";
+        case ManagerGame::GameState::STARTUP: return "STARTUP";
+        case ManagerGame::GameState::PLAYING: return "PLAYING";
+        case ManagerGame::GameState::PAUSED: return "PAUSED";
+        case ManagerGame::GameState::WIN: return "WIN";
+        case ManagerGame::GameState::LOSE: return "LOSE";
+    }
+    return "UNKNOWN";
+}
+
+// Game time printed to the microsecond, so that float noise never shows in the output.
+double Rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+
+Json CellOf(const Grid* grid) {
+    Json cell;
+    if (!grid) return cell;
+    const GridData& data = grid->gridData;
+    cell["col"] = grid->Column();
+    cell["row"] = grid->Row();
+    cell["grid"] = GridTypeName(data.gridType);
+    cell["static"] = GridStaticTypeName(data.gridStaticType);
+    cell["layer"] = GridDynamicTypeName(data.gridDynamicType);
+    cell["paint"] = GridColorTypeName(data.gridColorType);
+    cell["layerData"] = data.gridDynamicData;
+    if (const Tile* tile = grid->tile) {
+        Json piece;
+        piece["type"] = TileTypeName(tile->Type());
+        piece["color"] = TileColorName(tile->Color());
+        piece["modifier"] = TileModifierTypeName(tile->Modifier());
+        piece["data"] = tile->tileData.data;
+        piece["moving"] = tile->isMoving;
+        piece["clearing"] = tile->isOnClearingProcess;
+        cell["tile"] = piece;
+    } else {
+        cell["tile"] = nullptr;
+    }
+    return cell;
+}
+
+Json HintOf(const MapController* map) {
+    if (!map || !map->helpTile1 || !map->helpTile2 || !map->helpTile1->grid ||
+        !map->helpTile2->grid)
+        return nullptr;
+    const Grid* a = map->helpTile1->grid;
+    const Grid* b = map->helpTile2->grid;
+    return Json::array({Json::array({a->Column(), a->Row()}), Json::array({b->Column(), b->Row()})});
+}
+
+Json Dump(GameSession& session) {
+    MapController* map = session.map();
+    GamePlayController* flow = session.flow();
+    Json state;
+    state["time"] = Rounded(session.Time());
+    state["frame"] = session.FrameCount();
+    state["level"] = Contance::NUMBER_LEVEL;
+    state["state"] = GameStateName(ManagerGame::gameState);
+    state["mode"] = Contance::MODE;
+    state["moves"] = ManagerGame::MOVE;
+    state["score"] = Contance::SCORE;
+    state["win"] = Contance::GAME_WIN;
+    state["lose"] = Contance::GAME_LOSE;
+    state["processing"] = map ? map->isProcessing : false;
+    state["busy"] = flow ? flow->gameInterceptorCount : 0;
+    state["width"] = Contance::width;
+    state["height"] = Contance::height;
+    state["hint"] = HintOf(map);
+    Json cells = Json::array();
+    if (map)
+        for (const Grid* grid : map->gridList) cells.push_back(CellOf(grid));
+    state["cells"] = cells;
+    return state;
+}
+
+std::optional<Grid::Direction> ParseDirection(std::string_view word) {
+    if (word == "up") return Grid::TOP;
+    if (word == "down") return Grid::BOTTOM;
+    if (word == "left") return Grid::LEFT;
+    if (word == "right") return Grid::RIGHT;
+    return std::nullopt;
+}
+
+bool ParseInt(const std::string& text, int& value) {
+    try {
+        size_t used = 0;
+        value = std::stoi(text, &used);
+        return used == text.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ParseSeconds(const std::string& text, double& value) {
+    try {
+        size_t used = 0;
+        value = std::stod(text, &used);
+        return used == text.size() && std::isfinite(value) && value >= 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+class ScriptRunner {
+  public:
+    ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err)
+        : session_(session), out_(out), err_(err) {}
+
+    // Runs one script line; false (after reporting) on an error.
+    bool Run(int lineNumber, const std::string& rawLine) {
+        std::string line = rawLine.substr(0, rawLine.find('#'));
+        std::istringstream words(line);
+        std::vector<std::string> parts;
+        for (std::string word; words >> word;) parts.push_back(word);
+        if (parts.empty()) return true;
+        line_ = lineNumber;
+        const std::string& command = parts[0];
+        if (command == "frames") return Frames(parts);
+        if (command == "wait") return Wait(parts);
+        if (command == "rest") return Rest(parts);
+        if (command == "swap") return Swap(parts);
+        if (command == "tap") return Tap(parts);
+        if (command == "dump") return DumpState(parts);
+        return Fail("unknown command '" + command + "'");
+    }
+
+  private:
+    bool Fail(const std::string& message) {
+        err_ << "sim: line " << line_ << ": " << message << "\n";
+        return false;
+    }
+
+    bool Expect(const std::vector<std::string>& parts, size_t least, size_t most,
+                const char* usage) {
+        if (parts.size() - 1 < least || parts.size() - 1 > most)
+            return Fail(std::string("usage: ") + usage);
+        return true;
+    }
+
+    bool Frames(const std::vector<std::string>& parts) {
+        int count = 0;
+        if (!Expect(parts, 1, 1, "frames N")) return false;
+        if (!ParseInt(parts[1], count) || count < 0)
+            return Fail("frames needs a count of 0 or more, not '" + parts[1] + "'");
+        session_.Frames(count);
+        return true;
+    }
+
+    bool Wait(const std::vector<std::string>& parts) {
+        double seconds = 0;
+        if (!Expect(parts, 1, 1, "wait SECONDS")) return false;
+        if (!ParseSeconds(parts[1], seconds))
+            return Fail("wait needs seconds of 0 or more, not '" + parts[1] + "'");
+        session_.Wait(static_cast<float>(seconds));
+        return true;
+    }
+
+    bool Rest(const std::vector<std::string>& parts) {
+        double seconds = 120;
+        if (!Expect(parts, 0, 1, "rest [SECONDS]")) return false;
+        if (parts.size() == 2 && !ParseSeconds(parts[1], seconds))
+            return Fail("rest needs seconds of 0 or more, not '" + parts[1] + "'");
+        if (!session_.RunUntilRest(static_cast<float>(seconds)))
+            return Fail("the board did not come to rest within " + parts.back() + " s");
+        return true;
+    }
+
+    bool Cell(const std::vector<std::string>& parts, int& column, int& row) {
+        if (!ParseInt(parts[1], column) || !ParseInt(parts[2], row))
+            return Fail("a cell is two whole numbers, column then row");
+        if (!session_.GridAt(column, row))
+            return Fail("cell " + parts[1] + " " + parts[2] + " is not on the board");
+        return true;
+    }
+
+    bool Swap(const std::vector<std::string>& parts) {
+        int column = 0, row = 0;
+        if (!Expect(parts, 3, 3, "swap COLUMN ROW up|down|left|right")) return false;
+        if (!Cell(parts, column, row)) return false;
+        auto direction = ParseDirection(parts[3]);
+        if (!direction) return Fail("unknown direction '" + parts[3] + "'");
+        session_.Swap(column, row, *direction);
+        return true;
+    }
+
+    bool Tap(const std::vector<std::string>& parts) {
+        int column = 0, row = 0;
+        if (!Expect(parts, 2, 2, "tap COLUMN ROW")) return false;
+        if (!Cell(parts, column, row)) return false;
+        session_.Tap(column, row);
+        return true;
+    }
+
+    bool DumpState(const std::vector<std::string>& parts) {
+        if (!Expect(parts, 0, 0, "dump")) return false;
+        out_ << Dump(session_).dump() << "\n";
+        return true;
+    }
+
+    GameSession& session_;
+    std::ostream& out_;
+    std::ostream& err_;
+    int line_ = 0;
+};
+
+}  // namespace
+
+int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                  std::ostream& err) {
+    CLI::App app{"Plays a level headless from a script", "tangberry sim"};
+    std::string levelFile, assets, prefs = ":memory:", scriptFile;
+    int number = 1;
+    uint64_t seed = 1;
+    double dt = 1.0 / 60.0;
+    app.add_option("--level", levelFile, "Level document to play (as level --number)");
+    app.add_option("--number", number, "Level number (default 1)")->check(CLI::Range(1, 100000));
+    app.add_option("--seed", seed, "Random seed (default 1)");
+    app.add_option("--dt", dt, "Frame time in seconds (default 1/60)")
+        ->check(CLI::Range(0.001, 0.5));
+    app.add_option("--assets", assets, "Assets folder");
+    app.add_option("--prefs", prefs, "Saved preferences file (default: none kept)");
+    app.add_option("script", scriptFile, "Script file (default: standard input)");
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) {
+            out << app.help();
+            return 0;
+        }
+        err << "sim: " << e.what() << "\n";
+        return 2;
+    }
+
+    SessionOptions options;
+    options.level = number;
+    options.seed = seed;
+    options.dt = static_cast<float>(dt);
+    options.prefsPath = prefs;
+    if (!assets.empty()) options.assetsDir = assets;
+    if (!levelFile.empty()) {
+        std::ifstream file(levelFile, std::ios::binary);
+        if (!file) {
+            err << "sim: cannot read level file " << levelFile << "\n";
+            return 2;
+        }
+        std::ostringstream text;
+        text << file.rdbuf();
+        options.levelDocument = text.str();
+    }
+
+    std::ifstream scriptStream;
+    std::istream* script = &in;
+    if (!scriptFile.empty()) {
+        scriptStream.open(scriptFile);
+        if (!scriptStream) {
+            err << "sim: cannot read script " << scriptFile << "\n";
+            return 2;
+        }
+        script = &scriptStream;
+    }
+
+    GameSession session(options);
+    std::string error;
+    if (!session.Open(&error)) {
+        err << "sim: " << error << "\n";
+        return 2;
+    }
+    ScriptRunner runner(session, out, err);
+    std::string line;
+    for (int lineNumber = 1; std::getline(*script, line); ++lineNumber)
+        if (!runner.Run(lineNumber, line)) return 2;
+    return 0;
+}
