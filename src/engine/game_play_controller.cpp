@@ -1,26 +1,268 @@
 #include "engine/game_play_controller.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "board/game_constants.h"
+#include "board/layers.h"
+#include "board/map_building.h"
+#include "effects/effect_controller.h"
+#include "engine/map_controller.h"
+#include "engine/touch_input.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/tween.h"
+
 GamePlayController* GamePlayController::gamePlayController = nullptr;
 
-void GamePlayController::Awake() {}
-void GamePlayController::Start() {}
-void GamePlayController::Update(float) {}
-void GamePlayController::OnDestroy() {}
-void GamePlayController::UpdateGameFlow(float) {}
+namespace {
+
+// Most tweens the board runs at once (every piece turning, falling and bouncing together).
+constexpr int kMaxSimultaneousTweens = 1600;
+
+// The settling wait before a drop pass after a swap or a cascade, and after each pass.
+constexpr float kPhaseWait = 0.15f;
+
+// Levels that open on their introduction overlay with the board locked and hints off.
+bool IsIntroductionLevel(int level) {
+    return level == 1000 || level == 40000;
+}
+
+void ScaleUniform(tb::Node* node, float s) {
+    if (node) node->localScale = {s, s, s};
+}
+
+// A box keeps its shape and its distance from the screen's middle grows with the screen.
+void ScaleBox(tb::Node* node, float s) {
+    if (!node) return;
+    node->localScale = node->localScale * s;
+    node->localPosition.y *= s;
+}
+
+// A bar keeps its width and grows in height, moving with the screen's height.
+void StretchBar(tb::Node* node, float s) {
+    if (!node) return;
+    node->localScale.y *= s;
+    node->localPosition.y *= s;
+}
+
+}  // namespace
+
+float GamePlayController::ScreenScale(float aspect) {
+    const double raw = (static_cast<double>(aspect) - 0.5625) * -1.2 + 1.0;
+    // nearbyint rounds half to even under the default rounding mode.
+    return static_cast<float>(std::nearbyint(raw * 100.0) / 100.0);
+}
+
+void GamePlayController::Awake() {
+    engine().tweens().Reserve(kMaxSimultaneousTweens);
+    gamePlayController = this;
+    if (IsIntroductionLevel(Contance::NUMBER_LEVEL)) {
+        if (introduce) introduce->SetActive(true);
+        if (mapController && mapController->touchInputHandler)
+            mapController->touchInputHandler->touchInputMask =
+                TouchLayer::Mask(TouchLayer::IgnoreRaycast);
+        isTurnHelp = false;
+    }
+}
+
+void GamePlayController::Start() {
+    // Fit the screen furniture to the screen's shape.
+    const tb::Scene* scene = node().scene();
+    const float aspect = scene ? scene->camera.Aspect() : engine().camera().Aspect();
+    const float s = ScreenScale(aspect);
+    for (tb::Node* panel : {winPanel, losePanel, pausePanel, coinPanel, secondBackground})
+        ScaleUniform(panel, s);
+    for (tb::Node* box : {movesBox, goalBox, bossHealthBox, scoreBox})
+        ScaleBox(box, s);
+    for (tb::Node* bar : {background, bottomBar, topBar})
+        StretchBar(bar, s);
+    tb::Node* overlay = Contance::NUMBER_LEVEL == 10000   ? lv1
+                        : Contance::NUMBER_LEVEL == 40000 ? lv3
+                                                          : nullptr;
+    if (overlay)
+        for (const auto& child : overlay->children())
+            StretchBar(child.get(), s);
+
+    // A fresh flow: nothing pending, the first phase step runs at once.
+    isReceivingInput = true;
+    dropFlag = false;
+    dropDiagonalFlag = false;
+    cascadeFlag = true;
+    executeFlag = false;
+    finalTryFlag = false;
+    bonusingFlag = false;
+    gameInterceptorCount = 0;
+    executionDelay = -1.f;
+    helpDelay = kHelpDelay;
+    ManagerGame::MOVE = Contance::LIMIT;
+    UpdateMoveDisplay();
+}
+
+void GamePlayController::OnDestroy() {
+    if (gamePlayController == this) gamePlayController = nullptr;
+}
+
+void GamePlayController::Update(float dt) {
+    if (ManagerGame::gameState != ManagerGame::GameState::PLAYING) return;
+    if (gameInterceptorCount > 0) return;
+    // Input first, so a touch of this frame is seen by this frame's flow step.
+    if (isReceivingInput && mapController && mapController->touchInputHandler)
+        mapController->touchInputHandler->UpdateUserInput();
+    UpdateGameFlow(dt);
+}
+
+void GamePlayController::UpdateGameFlow(float dt) {
+    if (!mapController) return;
+    if (!mapController->isProcessing) {
+        // Idle: count down to the hint. Only a swap re-arms the timer, so the hint shows once
+        // per idle period.
+        if (helpDelay > 0 && isTurnHelp) {
+            helpDelay -= dt;
+            if (helpDelay <= 0) mapController->ShowHelp();
+        }
+        return;
+    }
+
+    if (executeFlag) {
+        mapController->HideHelp();
+        helpDelay = kHelpDelay;
+        executeFlag = false;
+        SetExecutionDelay(kPhaseWait, kPhaseWait);
+        dropFlag = true;
+    }
+    if (executionDelay >= 0) {
+        executionDelay -= dt;
+        return;
+    }
+    if (UpdateDrop()) return;
+    if (!mapController->processingGrids.empty()) return;  // pieces still travelling
+    if (!dropFlag && !dropDiagonalFlag) {
+        GridColorEffect();
+        CheckHatDe();
+    }
+    const MapBuilding* building = mapController->mapBuilding;
+    if (building && !building->listColorGrid.empty() && executionDelayTime >= 0) {
+        executionDelayTime -= dt;
+        return;
+    }
+    UpdateCascade();
+}
+
 bool GamePlayController::UpdateDrop() {
+    if (dropFlag) {
+        dropFlag = false;
+        dropDiagonalFlag = true;
+        const float t = mapController->Drop();
+        if (t > 0) {
+            SetExecutionDelay(t, kPhaseWait);
+            return true;
+        }
+        cascadeFlag = true;
+    }
+    if (!dropDiagonalFlag) return false;
+    dropDiagonalFlag = false;
+    const float t = mapController->DropDiagonal();
+    if (t > 0) {
+        SetExecutionDelay(t, kPhaseWait);
+        dropFlag = true;
+        return true;
+    }
+    cascadeFlag = true;
     return false;
 }
-void GamePlayController::UpdateCascade() {}
-void GamePlayController::SetExecutionDelay(float, float) {}
-void GamePlayController::OnTileCleared(tb::Vec3) {}
-void GamePlayController::OnTileFinishedMoving() {}
-void GamePlayController::GridColorEffect() {}
-void GamePlayController::CheckHatDe() {}
-void GamePlayController::BossDropBlocker() {}
-void GamePlayController::NoTouch() {}
-void GamePlayController::YesTouch() {}
-void GamePlayController::RePlay() {}
-void GamePlayController::CheckStateGame() {}
-void GamePlayController::UpdateMoveDisplay() {}
-void GamePlayController::SugarEff(Tile*) {}
-void GamePlayController::showIceCageEff(tb::Vec3) {}
+
+void GamePlayController::UpdateCascade() {
+    if (!cascadeFlag) return;
+    cascadeFlag = false;
+    if (mapController->Cascade()) {
+        dropFlag = true;
+        SetExecutionDelay(kPhaseWait, kPhaseWait);
+    } else {
+        mapController->FinishProcessingPhase(true);
+    }
+}
+
+void GamePlayController::SetExecutionDelay(float time, float _time) {
+    // Only ever lengthens the pending wait.
+    if (!(executionDelay < time)) return;
+    executionDelay = time + _time;
+    const bool hasColorGrids = mapController && mapController->mapBuilding &&
+                               !mapController->mapBuilding->listColorGrid.empty();
+    executionDelayTime = executionDelay + (hasColorGrids ? 0.15f : 0.1f);
+}
+
+void GamePlayController::OnTileCleared(tb::Vec3 /*position*/) {
+    if (!mapController) return;
+    if (!mapController->isProcessing) mapController->StartProcessingPhase(false);
+    if (!dropFlag && !dropDiagonalFlag) dropFlag = true;
+}
+
+void GamePlayController::OnTileFinishedMoving() {
+    if (!mapController) return;
+    if (!mapController->isProcessing) mapController->StartProcessingPhase(false);
+    if (ManagerGame::gameState == ManagerGame::GameState::PLAYING && !dropFlag && !dropDiagonalFlag)
+        dropFlag = true;
+}
+
+void GamePlayController::GridColorEffect() {
+    // The first settle of a level is the dealt board; paint applies from the next one on.
+    if (!isPassFirstTime) {
+        isPassFirstTime = true;
+        return;
+    }
+    if (isCheckColorGrid) return;
+    isCheckColorGrid = true;
+    if (mapController) mapController->CheckColorGrid();
+}
+
+void GamePlayController::CheckHatDe() {
+    if (!isHaveHatDe || isCheckHatDeGrid) return;
+    isCheckHatDeGrid = true;
+    if (mapController) mapController->CheckHatDe();
+}
+
+void GamePlayController::BossDropBlocker() {
+    if (ManagerGame::gameMode != ManagerGame::GameMode::BOSS_BATTLE) return;
+    // Without a boss in the scene there is nobody to drop blockers, and the swap count keeps
+    // running until there is.
+    if (!bossScript) return;
+    if (ManagerGame::SPAW_TIME != Contance::bossScripts.spawn_time_B) return;
+    // The boss's blocker drop is started here once the boss controller offers it.
+    ManagerGame::SPAW_TIME = 0;
+}
+
+void GamePlayController::NoTouch() {
+    if (mapController && mapController->touchInputHandler)
+        mapController->touchInputHandler->touchInputMask = TouchLayer::Mask(TouchLayer::UI);
+}
+
+void GamePlayController::YesTouch() {
+    if (mapController && mapController->touchInputHandler)
+        mapController->touchInputHandler->touchInputMask = TouchLayer::Mask(TouchLayer::Grid);
+}
+
+void GamePlayController::RePlay() {
+    engine().scenes().LoadScene(GameConstants::OBJECT_EDITOR_SCENE_NAME);
+}
+
+void GamePlayController::CheckStateGame() {
+    // The level's end is decided here at every turn end: the win sequence, the loss and the
+    // offer of extra moves. None of those exists yet, so a turn end changes nothing here.
+}
+
+void GamePlayController::UpdateMoveDisplay() {
+    if (movesText) movesText->text = std::to_string(ManagerGame::MOVE);
+    if (Contance::GAME_WIN) isReceivingInput = false;
+}
+
+void GamePlayController::SugarEff(Tile* /*tile*/) {
+    // A sugar piece's own effect object comes from the effect controller; it offers none yet,
+    // so sugar pieces carry no effect object.
+}
+
+void GamePlayController::showIceCageEff(tb::Vec3 position) {
+    if (EffectController::effectController)
+        EffectController::effectController->IceCageBreak(position);
+}

@@ -41,6 +41,28 @@ class GamePlayController : public tb::Component {
     // The moves counter of the HUD; the scene sets it.
     tb::TextRenderer* movesText = nullptr;
 
+    // Screen furniture fitted to the screen's shape when the scene starts (each only if the
+    // scene has it). Panels take a uniform scale; the boxes are scaled and their height on
+    // screen follows; the bars keep their width and stretch in height.
+    tb::Node* winPanel = nullptr;
+    tb::Node* losePanel = nullptr;
+    tb::Node* pausePanel = nullptr;
+    tb::Node* coinPanel = nullptr;
+    tb::Node* secondBackground = nullptr;
+    tb::Node* movesBox = nullptr;
+    tb::Node* goalBox = nullptr;
+    tb::Node* bossHealthBox = nullptr;
+    tb::Node* scoreBox = nullptr;
+    tb::Node* background = nullptr;
+    tb::Node* bottomBar = nullptr;
+    tb::Node* topBar = nullptr;
+    tb::Node* lv1 = nullptr;  // tutorial overlays whose children stretch like the bars
+    tb::Node* lv3 = nullptr;
+
+    // The scale factor of the screen furniture for a width-to-height ratio: 1 at 9:16, larger
+    // for taller screens, rounded to two decimals (ties to even).
+    static float ScreenScale(float aspect);
+
     void Awake() override;
     void Start() override;
     void Update(float dt) override;

@@ -61,6 +61,9 @@ class MapController : public tb::Component {
     int countFFF = 0;
     MapBuilding* mapBuilding = nullptr;
     GamePlayController* gamePlayController = nullptr;
+    // The board's scene object, slid into place at the start of play; when unset, the parent
+    // of the builder's cell container.
+    tb::Node* boardNode = nullptr;
 
     // Game flow.
     void GoPlay();

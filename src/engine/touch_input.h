@@ -37,7 +37,12 @@ class InputControlMatch3 : public IGameInputControl {
     void TrySelectGrid(Grid* grid);
     void SwapTiles(Grid* grid1, Grid* grid2);
     void FakeSwapTiles(Grid* grid1, Grid* grid2);
+    // Swaps the selected cell (first) with a swappable partner when the swap would do
+    // something, or plays the invalid swap; either way the selection is cleared.
+    void AttemptSwap(Grid* first, Grid* second);
 
-    // Swaps whose completion is still scheduled (the board is not at rest meanwhile).
+    // Swaps whose completion is still scheduled (the board is not at rest meanwhile): a real
+    // swap until its move is counted and its matches are looked for, an invalid one until it
+    // has swung back.
     int pendingSwaps = 0;
 };
