@@ -29,4 +29,10 @@ class InputProcessorMatch3 : public IGameInputProcessor {
     bool ActiveMatchProcessAt(Grid* grid, bool swapGem, Grid::Direction swapDirection);
     void FindMatchInfoAt(Grid* grid, std::vector<Grid*>& matched, int& lengthCount, int& dirCount,
                          Grid::Direction& matchDirection, bool& hitMatch2x2);
+
+  private:
+    // Tells the watermelon pieces that a match was found this turn.
+    void MarkWatermelonMatch();
+    // The first match of the tutorial levels moves their introduction on.
+    void RunTutorialHooks();
 };
