@@ -1,16 +1,259 @@
-// How a piece travels onto its cell: falls, refills, portals, slides and swaps.
-#include "board/grid.h"
+// How a piece travels onto its cell: falls, refills, portals, slides and swaps. Every movement
+// animates the piece's local position and scale under its cell; the board model has already been
+// changed by the caller.
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
-float Grid::MoveTileToCenter(float, Tile::MoveFinishType) {
+#include "board/game_constants.h"
+#include "board/grid.h"
+#include "pieces/piece_services.h"
+#include "platform/timers.h"
+#include "platform/tween.h"
+#include "shell/sound_controller.h"
+
+namespace {
+
+using Finish = Tile::MoveFinishType;
+
+constexpr tb::Vec3 kCenter{0, 0, 0};
+
+// A fifth of a cell pointing back to where the piece comes from: how far it dips past the centre.
+tb::Vec3 MoveBackFrom(tb::Vec3 localPosition) {
+    const tb::Vec3 flat{localPosition.x, localPosition.y, 0};
+    const float length = flat.Length();
+    if (length <= 0.f) return kCenter;
+    return flat * (GameConstants::TILE_BOUNCE / length);
+}
+
+// The piece stretches along its fall.
+tb::TweenId Stretch(tb::Engine& engine, tb::Node& piece) {
+    const tb::Vec3 scale = piece.localScale;
+    return engine.tweens()
+        .Scale(piece,
+               {scale.x * (1 - GameConstants::TILE_SCALE_DROP),
+                scale.y * (1 + GameConstants::TILE_SCALE_DROP), 1},
+               GameConstants::TIME_TILE_BOUNE)
+        .id();
+}
+
+void ScheduleDropSound(tb::Engine& engine, tb::Node& piece, float fallTime) {
+    engine.timers().After(
+        fallTime - 0.1f,
+        [] {
+            if (SoundController::sound) SoundController::sound->dropSoundPlay();
+        },
+        &piece);
+}
+
+// Shared start of every movement: the piece is marked moving, whatever movement it had is
+// dropped, and the cell joins the cells the game flow waits for. Returns the engine, or nullptr
+// when there is nothing to move.
+tb::Engine* BeginMovement(Grid& grid) {
+    Tile* piece = grid.tile;
+    if (!piece) return nullptr;
+    tb::Engine* engine = piece_services::EngineOf(piece->node());
+    if (!engine) return nullptr;
+    piece->isMoving = true;
+    piece->CancelMoveAction();
+    if (piece->movingTimer) engine->timers().Cancel(piece->movingTimer);
+    piece->movingTimer = 0;
+    piece->node().SetActive(true);
+    if (MapController* map = piece_services::Map()) {
+        auto& list = map->processingGrids;
+        if (std::find(list.begin(), list.end(), &grid) == list.end()) list.push_back(&grid);
+    }
+    return engine;
+}
+
+// isMoving ends on its own clock, independently of how the arrival is reported.
+void EndMovingAfter(tb::Engine& engine, Tile* piece, float seconds) {
+    piece->movingTimer = engine.timers().After(
+        seconds,
+        [piece] {
+            piece->isMoving = false;
+            piece->movingTimer = 0;
+        },
+        &piece->node());
+}
+
+// The arrival of a falling piece: it dips a fifth of a cell past the centre and back, squashes
+// and recovers, and reports its arrival at once.
+void Land(Grid& grid, tb::Engine& engine, Tile* piece, tb::Vec3 moveback, tb::TweenId stretch) {
+    tb::Node& node = piece->node();
+    engine.tweens().Cancel(stretch);
+    piece->moveAction = engine.tweens()
+                            .MoveLocal(node, kCenter - moveback, GameConstants::TIME_TILE_BOUNE)
+                            .SetLoops(2, tb::LoopType::PingPong)
+                            .OnComplete([piece] { piece->moveAction = 0; })
+                            .id();
+    const tb::Vec3 scale = node.localScale;
+    tb::Node* target = &node;
+    tb::Engine* eng = &engine;
+    engine.tweens()
+        .Scale(node,
+               {scale.x * (1 + GameConstants::TILE_SCALE_BOUNCE),
+                scale.y * (1 - GameConstants::TILE_SCALE_BOUNCE), 1},
+               GameConstants::TIME_TILE_BOUNE)
+        .OnComplete([eng, target] {
+            eng->tweens().Scale(*target, tb::Vec3::One(), GameConstants::TIME_TILE_BOUNE);
+        });
+    grid.FinishMoving(false);
+}
+
+}  // namespace
+
+float Grid::MoveTileToCenter(float time, Tile::MoveFinishType finishType) {
+    tb::Engine* engine = BeginMovement(*this);
+    if (!engine) return 0.f;
+    Tile* piece = tile;
+    tb::Node& node = piece->node();
+
+    tb::Tween move;
+    if (finishType == Finish::BOUNCE) {
+        const tb::TweenId stretch = Stretch(*engine, node);
+        const tb::Vec3 moveback = MoveBackFrom(node.localPosition);
+        move = engine->tweens().MoveLocal(node, kCenter, time).SetEase(tb::Ease::Linear);
+        move.OnComplete([this, engine, piece, moveback, stretch] {
+            piece->moveAction = 0;
+            Land(*this, *engine, piece, moveback, stretch);
+        });
+    } else if (finishType == Finish::NO_ACTION_DIAGONAL) {
+        move = engine->tweens().MoveLocal(node, kCenter, time).SetEase(tb::Ease::OutSine);
+        move.OnComplete([this, piece] {
+            piece->moveAction = 0;
+            FinishMoving(false);
+        });
+    } else {
+        const bool swapping = finishType == Finish::SWAP;
+        move = engine->tweens().MoveLocal(node, kCenter, time).SetEase(tb::Ease::Linear);
+        move.OnComplete([this, piece, swapping] {
+            piece->moveAction = 0;
+            FinishMoving(swapping);
+        });
+    }
+    piece->moveAction = move.id();
+    EndMovingAfter(*engine, piece, time + GameConstants::TIME_FINISH_MOVING_ANIMATION);
+    return GameConstants::TIME_FINISH_MOVING_ANIMATION;
+}
+
+float Grid::MoveTileFromSpawner(tb::Vec3 spawnerPosition, float timeToMoveToSpawner,
+                                float timeToMoveCenterGrid, Tile::MoveFinishType finishType,
+                                bool isSoundDrop) {
+    tb::Engine* engine = BeginMovement(*this);
+    if (!engine) return 0.f;
+    Tile* piece = tile;
+    tb::Node& node = piece->node();
+
+    // The piece waits out of sight at the entry point above the spawner until its turn comes.
+    node.localPosition = spawnerPosition;
+    if (timeToMoveToSpawner > 0.f) node.SetActive(false);
+
+    piece->moveTimer = engine->timers().After(
+        timeToMoveToSpawner,
+        [this, engine, piece, spawnerPosition, timeToMoveCenterGrid, finishType, isSoundDrop] {
+            piece->moveTimer = 0;
+            tb::Node& n = piece->node();
+            n.SetActive(true);
+            n.localPosition = spawnerPosition;
+            const bool bounce = finishType == Finish::BOUNCE;
+            tb::TweenId stretch = 0;
+            tb::Vec3 moveback;
+            if (bounce) {
+                stretch = Stretch(*engine, n);
+                moveback = MoveBackFrom(n.localPosition);
+            }
+            if (isSoundDrop) ScheduleDropSound(*engine, n, timeToMoveCenterGrid);
+            piece->moveAction = engine->tweens()
+                                    .MoveLocal(n, kCenter, timeToMoveCenterGrid)
+                                    .SetEase(tb::Ease::Linear)
+                                    .OnComplete([this, engine, piece, bounce, moveback, stretch] {
+                                        piece->moveAction = 0;
+                                        if (bounce) {
+                                            Land(*this, *engine, piece, moveback, stretch);
+                                        } else {
+                                            FinishMoving(false);
+                                        }
+                                    })
+                                    .id();
+        },
+        &node);
+    EndMovingAfter(*engine, piece, timeToMoveToSpawner + timeToMoveCenterGrid);
     return 0.f;
 }
-float Grid::MoveTileFromSpawner(tb::Vec3, float, float, Tile::MoveFinishType, bool) {
+
+float Grid::MoveTileThroughPortal(tb::Vec3 portalInPosition, tb::Vec3 portalOutPosition,
+                                  float timeToInPortal, float timeToMoveCenterGrid,
+                                  Tile::MoveFinishType finishType, bool isSoundDrop) {
+    tb::Engine* engine = BeginMovement(*this);
+    if (!engine) return 0.f;
+    Tile* piece = tile;
+    tb::Node& node = piece->node();
+    const bool bounce = finishType == Finish::BOUNCE;
+    const tb::TweenId stretch = bounce ? Stretch(*engine, node) : 0;
+
+    piece->moveAction =
+        engine->tweens()
+            .MoveLocal(node, portalInPosition, timeToInPortal)
+            .SetEase(tb::Ease::Linear)
+            .OnComplete([this, engine, piece, portalOutPosition, timeToMoveCenterGrid, bounce,
+                         isSoundDrop, stretch] {
+                tb::Node& n = piece->node();
+                n.localPosition = portalOutPosition;
+                const tb::Vec3 moveback = MoveBackFrom(portalOutPosition);
+                if (isSoundDrop) ScheduleDropSound(*engine, n, timeToMoveCenterGrid);
+                piece->moveAction =
+                    engine->tweens()
+                        .MoveLocal(n, kCenter, timeToMoveCenterGrid)
+                        .SetEase(tb::Ease::Linear)
+                        .OnComplete([this, engine, piece, bounce, moveback, stretch] {
+                            piece->moveAction = 0;
+                            if (bounce) {
+                                Land(*this, *engine, piece, moveback, stretch);
+                            } else {
+                                FinishMoving(false);
+                            }
+                        })
+                        .id();
+            })
+            .id();
+    EndMovingAfter(*engine, piece, timeToInPortal + timeToMoveCenterGrid);
     return 0.f;
 }
-float Grid::MoveTileThroughPortal(tb::Vec3, tb::Vec3, float, float, Tile::MoveFinishType, bool) {
-    return 0.f;
+
+void Grid::FinishMoving(bool swapping) {
+    MapController* map = piece_services::Map();
+    if (map) {
+        auto drop = [this](std::vector<Grid*>& list) {
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        };
+        drop(map->processingGrids);
+        drop(map->emptyGrids);
+    }
+    if (!swapping) {
+        if (GamePlayController* flow = piece_services::Flow()) flow->OnTileFinishedMoving();
+    }
 }
-void Grid::FinishMoving(bool) {}
-std::vector<Grid::Direction> Grid::GetDroppableDiagonalDirections(Direction) {
-    return {};
+
+std::vector<Grid::Direction> Grid::GetDroppableDiagonalDirections(Direction dir) {
+    switch (dir) {
+        case BOTTOM_LEFT:
+            return {LEFT, BOTTOM};
+        case BOTTOM:
+            return {BOTTOM_LEFT, BOTTOM_RIGHT};
+        case BOTTOM_RIGHT:
+            return {RIGHT, BOTTOM};
+        case LEFT:
+            return {TOP_LEFT, BOTTOM_LEFT};
+        case RIGHT:
+            return {TOP_RIGHT, BOTTOM_RIGHT};
+        case TOP_LEFT:
+            return {LEFT, TOP};
+        case TOP:
+            return {TOP_LEFT, TOP_RIGHT};
+        case TOP_RIGHT:
+            return {RIGHT, TOP};
+        default:
+            return {};
+    }
 }

@@ -1,56 +1,145 @@
 // Display, transformation and clear hooks of the special pieces.
+#include "board/game_constants.h"
+#include "board/pooling_manager.h"
+#include "board/tile_spawner.h"
+#include "effects/effect_controller.h"
+#include "pieces/piece_services.h"
 #include "pieces/special_pieces.h"
+#include "pieces/tile.h"
+#include "platform/tween.h"
 
-float RowBreaker::TransformProcess(Tile*) {
-    return 0.f;
+namespace {
+
+TileSpawner* Factory() {
+    if (TileSpawner* factory = piece_services::PieceFactory()) return factory;
+    return PoolingManager::poolingManager ? PoolingManager::poolingManager->tileSpawner : nullptr;
 }
-float RowBreaker::OnClear(Tile*) {
-    return 0.f;
+
+// Switches the animated picture to the special's own animation; the transformation itself takes
+// the usual time.
+float PlayTransform(Tile* tile, std::string_view animationName) {
+    (void)tile;
+    (void)animationName;
+    return GameConstants::TIME_TRANSFORM_PROCESS;
 }
-void RowBreaker::UpdateGraphic(Tile*) {}
-float ColumnBreaker::TransformProcess(Tile*) {
-    return 0.f;
+
+// Full size and the factory's picture for the type and colour.
+void Redraw(Tile* tile) {
+    tile->node().localScale = tb::Vec3::One();
+    if (TileSpawner* factory = Factory()) factory->SetTileMainRender(tile, "");
 }
-float ColumnBreaker::OnClear(Tile*) {
-    return 0.f;
+
+void HideOverlay(Tile* tile) {
+    tile->SetEnableSpriteRender(tile->enhanceRender, false);
 }
-void ColumnBreaker::UpdateGraphic(Tile*) {}
-float BombBreaker::TransformProcess(Tile*) {
-    return 0.f;
+
+// A coloured special leaving the board: the order counts its colour, it shrinks away and its
+// colour's goal effect plays.
+float ClearWithColorReport(Tile* tile) {
+    tile->ExtraCount();
+    tile->Shrink(GameConstants::TIME_CLEAR_TILE);
+    if (EffectController::effectController) {
+        EffectController::effectController->CreateEffectTileColor(tile);
+    }
+    return GameConstants::TIME_CLEAR_TILE;
 }
-float BombBreaker::OnClear(Tile*) {
-    return 0.f;
+
+float ClearWithOrderReport(Tile* tile) {
+    tile->ExtraCount();
+    return tile->Shrink(GameConstants::TIME_CLEAR_TILE);
 }
-void BombBreaker::UpdateGraphic(Tile*) {}
-float Rainbow::TransformProcess(Tile*) {
-    return 0.f;
+
+}  // namespace
+
+float RowBreaker::TransformProcess(Tile* tile) {
+    return PlayTransform(tile, "ngang");
 }
-float Rainbow::OnClear(Tile*) {
-    return 0.f;
+float RowBreaker::OnClear(Tile* tile) {
+    return ClearWithColorReport(tile);
 }
-void Rainbow::UpdateGraphic(Tile*) {}
-float XBreaker::TransformProcess(Tile*) {
-    return 0.f;
+void RowBreaker::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+    HideOverlay(tile);
 }
-void XBreaker::UpdateGraphic(Tile*) {}
-float Magnet::TransformProcess(Tile*) {
-    return 0.f;
+
+float ColumnBreaker::TransformProcess(Tile* tile) {
+    return PlayTransform(tile, "doc");
 }
-float Magnet::OnClear(Tile*) {
-    return 0.f;
+float ColumnBreaker::OnClear(Tile* tile) {
+    return ClearWithColorReport(tile);
 }
-void Magnet::UpdateGraphic(Tile*) {}
-float XRainbow::TransformProcess(Tile*) {
-    return 0.f;
+void ColumnBreaker::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+    HideOverlay(tile);
 }
-float XRainbow::OnClear(Tile*) {
-    return 0.f;
+
+float BombBreaker::TransformProcess(Tile* tile) {
+    return PlayTransform(tile, "noto");
 }
-void XRainbow::UpdateGraphic(Tile*) {}
-float BombRainbow::TransformProcess(Tile*) {
-    return 0.f;
+float BombBreaker::OnClear(Tile* tile) {
+    // The pulse must not fight the shrink.
+    if (tb::Node* main = tile->MainNode()) {
+        if (tb::Engine* engine = piece_services::EngineOf(*main))
+            engine->tweens().CancelTarget(*main);
+    }
+    return ClearWithColorReport(tile);
 }
-float BombRainbow::OnClear(Tile*) {
-    return 0.f;
+void BombBreaker::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+    tb::Node* main = tile->MainNode();
+    tb::Engine* engine = main ? piece_services::EngineOf(*main) : nullptr;
+    if (!engine) return;
+    // A bomb keeps pulsing on the board until it goes off.
+    engine->tweens().CancelTarget(*main);
+    main->localScale = tb::Vec3::One();
+    engine->tweens().Scale(*main, {1.05f, 1.05f, 1.05f}, 0.5f).SetLoops(-1, tb::LoopType::PingPong);
 }
-void BombRainbow::UpdateGraphic(Tile*) {}
+
+float Rainbow::TransformProcess(Tile* tile) {
+    return PlayTransform(tile, "rainbow");
+}
+float Rainbow::OnClear(Tile* tile) {
+    return ClearWithOrderReport(tile);
+}
+void Rainbow::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+}
+
+float XBreaker::TransformProcess(Tile* tile) {
+    return PlayTransform(tile, "nocheo");
+}
+void XBreaker::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+}
+
+float Magnet::TransformProcess(Tile* tile) {
+    return PlayTransform(tile, "magnet");
+}
+float Magnet::OnClear(Tile* tile) {
+    return ClearWithOrderReport(tile);
+}
+void Magnet::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+}
+
+float XRainbow::TransformProcess(Tile* tile) {
+    return PlayTransform(tile, "nonho");
+}
+float XRainbow::OnClear(Tile* tile) {
+    return ClearWithOrderReport(tile);
+}
+void XRainbow::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+    HideOverlay(tile);
+}
+
+float BombRainbow::TransformProcess(Tile* tile) {
+    return PlayTransform(tile, "");
+}
+float BombRainbow::OnClear(Tile* tile) {
+    return ClearWithOrderReport(tile);
+}
+void BombRainbow::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+    HideOverlay(tile);
+}

@@ -35,8 +35,9 @@ class Tile : public tb::CloneableComponent<Tile> {
     bool isSensitive = false;
     bool isSpecialActivable = false;
     bool isMoving = false;
-    uint64_t moveAction = 0;  // id of the running move tween, 0 when none
-    uint64_t moveTimer = 0;   // id of a pending move step (a spawn wait), 0 when none
+    uint64_t moveAction = 0;   // id of the running move tween, 0 when none
+    uint64_t moveTimer = 0;    // id of a pending move step (a spawn wait), 0 when none
+    uint64_t movingTimer = 0;  // id of the timer that ends isMoving for the current movement
     bool isOnClearingProcess = false;
     bool isTransforming = false;
     Tile* watermelon_Org = nullptr;
@@ -83,6 +84,11 @@ class Tile : public tb::CloneableComponent<Tile> {
     void SetEnhanceRender(const tb::Node& visualTemplate, bool enable);
     // Cancels the running move tween and any pending move step.
     void CancelMoveAction();
+    // Shrinks the piece to nothing over the time; returns the time.
+    float Shrink(float seconds);
+    // Breaks the cage or block around the piece on the next frame (optionally destroying the
+    // block picture under the overlay); the piece keeps its type and count.
+    void BreakCover(bool destroyCoverVisual);
 
     static bool CheckSameColor(const Tile* a, const Tile* b);
     static bool CheckSameColor(const Tile* a, const Tile* b, const Tile* c);
@@ -93,4 +99,13 @@ class Tile : public tb::CloneableComponent<Tile> {
     TileData::TileType Type() const { return tileData.tileType; }
     TileData::TileColor Color() const { return tileData.tileColor; }
     TileData::TileModifierType Modifier() const { return tileData.tileModifierType; }
+
+  private:
+    void ResetTypeState();
+    void ApplyTypeFlags(TileData::TileType type);
+    float TransformDelay(TileData::TileType type);
+    float ClearByType();
+    void FinishClear();
+    void ReturnToPool();
+    void ShowWatermelonBurst(Tile* at);
 };

@@ -1,48 +1,139 @@
 // Per-type behaviour of plain pieces, candy, obstacles and modifiers.
 #include "pieces/tile_hooks.h"
 
+#include "board/game_constants.h"
+#include "board/pooling_manager.h"
+#include "board/tile_spawner.h"
+#include "effects/effect_controller.h"
+#include "pieces/piece_services.h"
+#include "pieces/tile.h"
+#include "shell/sound_controller.h"
+
+namespace {
+
+TileSpawner* Factory() {
+    if (TileSpawner* factory = piece_services::PieceFactory()) return factory;
+    return PoolingManager::poolingManager ? PoolingManager::poolingManager->tileSpawner : nullptr;
+}
+
+// The usual redraw: full size, then the picture the factory chooses for the piece's type, colour
+// and stage.
+void Redraw(Tile* tile, std::string_view colorName = {}) {
+    if (!tile) return;
+    tile->node().localScale = tb::Vec3::One();
+    if (TileSpawner* factory = Factory()) factory->SetTileMainRender(tile, colorName);
+}
+
+void ReportByType(Tile* tile) {
+    if (EffectController::effectController) {
+        EffectController::effectController->CreateEffectTileType(tile);
+    }
+}
+
+void ReportByColor(Tile* tile) {
+    if (EffectController::effectController) {
+        EffectController::effectController->CreateEffectTileColor(tile);
+    }
+}
+
+void MatchSound() {
+    if (SoundController::sound) SoundController::sound->MatchSwap(0.3f);
+}
+
+}  // namespace
+
+// --- plain pieces ------------------------------------------------------------------------------
+
 float MatchObject::TransformProcess(Tile*) {
-    return 0.f;
+    return GameConstants::TIME_TRANSFORM_PROCESS;
 }
-float MatchObject::OnClear(Tile*) {
-    return 0.f;
+
+float MatchObject::OnClear(Tile* tile) {
+    tile->Shrink(GameConstants::TIME_CLEAR_TILE);
+    ReportByColor(tile);
+    MatchSound();
+    return GameConstants::TIME_CLEAR_TILE;
 }
-void MatchObject::UpdateGraphic(Tile*) {}
+
+void MatchObject::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+}
+
 float Candy::TransformProcess(Tile*) {
-    return 0.f;
+    return GameConstants::TIME_TRANSFORM_PROCESS;
 }
-float Candy::OnClear(Tile*) {
-    return 0.f;
+
+float Candy::OnClear(Tile* tile) {
+    tile->Shrink(GameConstants::TIME_CLEAR_TILE);
+    ReportByType(tile);
+    MatchSound();
+    return GameConstants::TIME_CLEAR_TILE;
 }
-void Candy::UpdateGraphic(Tile*) {}
-float Hatde::OnClear(Tile*) {
-    return 0.f;
+
+void Candy::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
 }
-void Hatde::UpdateGraphic(Tile*) {}
-void Sugar::UpdateGraphic(Tile*, std::string_view) {}
+
+// --- obstacles ---------------------------------------------------------------------------------
+
+float Hatde::OnClear(Tile* tile) {
+    tile->Shrink(GameConstants::TIME_CLEAR_TILE);
+    ReportByType(tile);
+    return GameConstants::TIME_CLEAR_TILE;
+}
+
+void Hatde::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+}
+
+void Sugar::UpdateGraphic(Tile* tile, std::string_view colorName) {
+    Redraw(tile, colorName);
+}
 void Sugar::HandleEffectYollowData(Tile*) {}
 void Sugar::SyncDataFromI(Tile*) {}
 void Sugar::SyncDataFromO(Tile*) {}
-void Bee::UpdateGraphic(Tile*) {}
-void IceCube::UpdateGraphic(Tile*) {}
-void Muffin::UpdateGraphic(Tile*) {}
+
+void Bee::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+}
+
+void IceCube::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+}
+
+void Muffin::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+}
 void Muffin::HandleEffectYollowData(Tile*) {}
+
 void Cow::Activate(Grid*, std::string_view) {}
+
 void Fountain::OnUpgrade(Tile*) {}
 void Fountain::UpdateGraphic(Tile*, bool) {}
 void Fountain::Activate(Grid*) {}
+
 float Coconut1::TransformProcess(Tile*) {
-    return 0.f;
+    return GameConstants::TIME_TRANSFORM_PROCESS;
 }
 void Coconut1::OnUpgrade(Tile*) {}
-void Coconut1::UpdateGraphic(Tile*) {}
+void Coconut1::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+}
+
 float Coconut2::TransformProcess(Tile*) {
-    return 0.f;
+    return GameConstants::TIME_TRANSFORM_PROCESS;
 }
-float Coconut2::OnClear(Tile*) {
-    return 0.f;
+
+float Coconut2::OnClear(Tile* tile) {
+    ReportByType(tile);
+    tile->Shrink(GameConstants::TIME_CLEAR_TILE);
+    return GameConstants::TIME_CLEAR_TILE;
 }
-void Coconut2::UpdateGraphic(Tile*) {}
+
+void Coconut2::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+}
+
 bool Yogurt::convertedThisTurn = false;
 float Yogurt::OnTurnEnded(Tile*) {
     return 0.f;
@@ -50,6 +141,13 @@ float Yogurt::OnTurnEnded(Tile*) {
 float Yogurt::OnClear(Tile*) {
     return 0.f;
 }
-void Yogurt::UpdateGraphic(Tile*) {}
+void Yogurt::UpdateGraphic(Tile* tile) {
+    Redraw(tile);
+}
 void Yogurt::Activate(Grid*) {}
-void IceBlock::OnUpgrade(Tile*) {}
+
+// --- modifiers ---------------------------------------------------------------------------------
+
+void IceBlock::OnUpgrade(Tile* tile) {
+    if (tile) tile->BreakCover(true);
+}

@@ -51,6 +51,8 @@ struct Muffin : TileHooks {
     static void HandleEffectYollowData(Tile* tile);
 };
 struct Cow : TileHooks {
+    static constexpr std::string_view ANIMATION_NAME = "smile";
+    static constexpr std::string_view ANIMATION_NAME_Idle = "idle";
     static void Activate(Grid* grid, std::string_view animationName);
 };
 struct Fountain : TileHooks {
