@@ -85,12 +85,17 @@ class Grid : public tb::CloneableComponent<Grid> {
     Tile* tile = nullptr;
     Conveyor* conveyor = nullptr;
     Portal* portal = nullptr;
-    tb::Node* borders = nullptr;          // parent of the border pieces around the cell
-    std::vector<Grid*> connectedList;     // DIR_NUM slots indexed by Direction
+    tb::Node* borders = nullptr;       // parent of the border pieces around the cell
+    std::vector<Grid*> connectedList;  // DIR_NUM slots indexed by Direction
     Popsicle* _popsicle = nullptr;
 
     // The node names of the cell template's parts, found again after a copy.
     void Awake() override;
+    // What Awake does; the cell factory also calls it for a cell made outside a live scene.
+    void FindParts();
+    // The nodes that show the paint and the layer pictures (where overlays of a layer go).
+    tb::Node* StaticRenderNode() const;
+    tb::Node* DynamicRenderNode() const;
 
     // --- set-up and neighbours (board builder) --------------------------------------------
     void SetGridData(GridData::GridType type, GridData::GridStaticType staticType,
@@ -131,6 +136,9 @@ class Grid : public tb::CloneableComponent<Grid> {
     bool IsNull() const { return gridData.gridType == GridData::GridType::NULL_GRID; }
     int Row() const { return gridPosition.Row(); }
     int Column() const { return gridPosition.Column(); }
+
+  private:
+    tb::Node* RenderNode(const tb::SpriteRenderer* render, const tb::Node* holder) const;
 };
 
 // The ice layer's reaction when a hit wears it down.

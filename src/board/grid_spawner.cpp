@@ -1,28 +1,270 @@
+// The cell factory: cells from the template, their neighbour links, layer and paint pictures,
+// and the conveyors and portals placed on cells.
 #include "board/grid_spawner.h"
 
+#include "board/board_text.h"
 #include "pieces/conveyor.h"
+#include "platform/log.h"
 
-GridSpawner::GridSpawner() = default;
-Grid* GridSpawner::CreateNewGrid(tb::Node*, tb::Vec3, int) {
-    return nullptr;
+namespace {
+
+// The cell a conveyor or portal stands on, for messages.
+std::string CellName(const Grid& grid) {
+    return std::to_string(grid.Column()) + "_" + std::to_string(grid.Row());
 }
-void GridSpawner::CreateGridConnectedList(Grid*, std::vector<std::vector<Grid*>>&, int, int, int,
-                                          int) {}
-void GridSpawner::ConnectGrid(Grid*, std::vector<std::vector<Grid*>>&, int, int, int, int) {}
-Grid* GridSpawner::GetGridInArray(const std::vector<std::vector<Grid*>>&, int, int, int, int) {
-    return nullptr;
+
+}  // namespace
+
+GridSpawner::GridSpawner()
+    : mainSpriteGrid{"cell_0", "cell_1"},
+      staticSpriteGrid{"conveyor_corner", "conveyor_line", "portal_inlet", "portal_outlet"},
+      colorSpriteGrid{"",
+                      "paint_red",
+                      "paint_green",
+                      "paint_blue",
+                      "paint_orange",
+                      "paint_yellow",
+                      "paint_purple"},
+      dynamicSpriteGrid{"layer_cracker_1", "layer_cracker_2", "layer_cracker_3", "layer_honey",
+                        "layer_ice_1",     "layer_ice_2",     "layer_ice_3"} {}
+
+Grid* GridSpawner::CreateNewGrid(tb::Node* parent, tb::Vec3 position, int mainSpriteGridIndex) {
+    if (!gridTemplate || !parent) return nullptr;
+    std::unique_ptr<tb::Node> made = gridTemplate->Clone();
+    made->SetActive(true);
+    made->localPosition = position;
+    made->localScale = tb::Vec3::One();
+    Grid* grid = made->GetComponent<Grid>();
+    if (!grid) return nullptr;
+    parent->AddChild(std::move(made));
+    // A cell made outside a live scene has not woken up yet; its parts are needed at once.
+    if (!grid->IsAwake()) grid->FindParts();
+    if (mainSpriteGridIndex >= 0 && mainSpriteGridIndex < static_cast<int>(mainSpriteGrid.size()))
+        grid->SetMainRender(mainSpriteGrid[static_cast<size_t>(mainSpriteGridIndex)], true);
+    return grid;
 }
-void GridSpawner::GetDirectionInDir(int x, int y, Grid::Direction, int& outX, int& outY) {
+
+void GridSpawner::CreateGridConnectedList(Grid* grid, std::vector<std::vector<Grid*>>& gridArray,
+                                          int width, int height, int px, int py) {
+    if (!grid || px < 0 || py < 0 || px >= static_cast<int>(gridArray.size()) ||
+        py >= static_cast<int>(gridArray[static_cast<size_t>(px)].size()))
+        return;
+    gridArray[static_cast<size_t>(px)][static_cast<size_t>(py)] = grid;
+    grid->connectedList.assign(Grid::DIR_NUM, nullptr);
+    ConnectGrid(grid, gridArray, width, height, px, py);
+}
+
+void GridSpawner::ConnectGrid(Grid* grid, std::vector<std::vector<Grid*>>& gridArray, int width,
+                              int height, int px, int py) {
+    if (!grid) return;
+    if (grid->connectedList.size() < Grid::DIR_NUM) grid->connectedList.resize(Grid::DIR_NUM);
+    for (int d = Grid::BOTTOM_LEFT; d < Grid::DIR_NUM; ++d) {
+        const auto dir = static_cast<Grid::Direction>(d);
+        int x = px, y = py;
+        GetDirectionInDir(px, py, dir, x, y);
+        Grid* other = GetGridInArray(gridArray, width, height, x, y);
+        if (!other) continue;
+        if (other->connectedList.size() < Grid::DIR_NUM) other->connectedList.resize(Grid::DIR_NUM);
+        grid->connectedList[static_cast<size_t>(d)] = other;
+        other->connectedList[static_cast<size_t>(Grid::DIR_NUM - d)] = grid;
+    }
+}
+
+Grid* GridSpawner::GetGridInArray(const std::vector<std::vector<Grid*>>& gridArray, int colNumber,
+                                  int rowNumber, int px, int py) {
+    if (px < 0 || px >= colNumber || py < 0 || py >= rowNumber) return nullptr;
+    if (px >= static_cast<int>(gridArray.size())) return nullptr;
+    const auto& column = gridArray[static_cast<size_t>(px)];
+    if (py >= static_cast<int>(column.size())) return nullptr;
+    return column[static_cast<size_t>(py)];
+}
+
+void GridSpawner::GetDirectionInDir(int x, int y, Grid::Direction dir, int& outX, int& outY) {
     outX = x;
     outY = y;
+    switch (dir) {
+        case Grid::BOTTOM_LEFT:
+        case Grid::LEFT:
+        case Grid::TOP_LEFT:
+            outX = x - 1;
+            break;
+        case Grid::BOTTOM_RIGHT:
+        case Grid::RIGHT:
+        case Grid::TOP_RIGHT:
+            outX = x + 1;
+            break;
+        default:
+            break;
+    }
+    switch (dir) {
+        case Grid::TOP_LEFT:
+        case Grid::TOP:
+        case Grid::TOP_RIGHT:
+            outY = y + 1;
+            break;
+        case Grid::BOTTOM_LEFT:
+        case Grid::BOTTOM:
+        case Grid::BOTTOM_RIGHT:
+            outY = y - 1;
+            break;
+        default:
+            break;
+    }
 }
-void GridSpawner::SetGridProperties(Grid*, const GridData&) {}
-void GridSpawner::SetGridDynamicRender(Grid*) {}
-void GridSpawner::SetGridStaticRender(Grid*) {}
-Conveyor* GridSpawner::CreateNewConveyor(Grid*, const P_Conveyor&) {
-    return nullptr;
+
+void GridSpawner::SetGridProperties(Grid* grid, const GridData& gridData) {
+    if (!grid) return;
+    grid->SetGridData(gridData);
+    SetGridDynamicRender(grid);
 }
-void GridSpawner::SetConveyorsProperties(const std::vector<Conveyor*>&) {}
-Portal* GridSpawner::CreateNewPortal(Grid*, const P_Portal&) {
-    return nullptr;
+
+void GridSpawner::SetGridDynamicRender(Grid* grid) {
+    if (!grid || !grid->dynamicRender) return;
+    int index = -1;
+    const int strength = grid->gridData.gridDynamicData;
+    const bool validStrength =
+        strength >= GridData::GRID_DYNAMIC_DATA_1X && strength <= GridData::GRID_DYNAMIC_DATA_3X;
+    switch (grid->gridData.gridDynamicType) {
+        case GridData::GridDynamicType::HONEY_GRID:
+            index = HONEY;
+            break;
+        case GridData::GridDynamicType::ICE_GRID:
+            if (validStrength) index = ICE_1X + strength - 1;
+            break;
+        case GridData::GridDynamicType::CRACKER_GRID:
+            if (validStrength) index = CRACKER_1X + strength - 1;
+            break;
+        default:
+            break;
+    }
+    if (index < 0 || index >= static_cast<int>(dynamicSpriteGrid.size())) return;
+    grid->dynamicRender->picture = dynamicSpriteGrid[static_cast<size_t>(index)];
+    grid->dynamicRender->visible = true;
+}
+
+void GridSpawner::SetGridStaticRender(Grid* grid) {
+    if (!grid || !grid->staticRender) return;
+    int index = -1;
+    switch (grid->gridData.gridColorType) {
+        case GridData::GridColorType::BLUE_GRID:
+            index = BLUE_GRID_INDEX;
+            break;
+        case GridData::GridColorType::GREEN_GRID:
+            index = GREEN_GRID_INDEX;
+            break;
+        case GridData::GridColorType::ORANGE_GRID:
+            index = ORANGE_GRID_INDEX;
+            break;
+        case GridData::GridColorType::PURPLE_GRID:
+            index = PURPLE_GRID_INDEX;
+            break;
+        case GridData::GridColorType::RED_GRID:
+            index = RED_GRID_INDEX;
+            break;
+        case GridData::GridColorType::YELLOW_GRID:
+            index = YELLOW_GRID_INDEX;
+            break;
+        default:
+            break;
+    }
+    if (index < 0 || index >= static_cast<int>(colorSpriteGrid.size())) return;
+    grid->staticRender->picture = colorSpriteGrid[static_cast<size_t>(index)];
+    grid->staticRender->visible = true;
+    // Paint is drawn a little smaller than the cell, so the cell's rim shows around it.
+    if (tb::Node* paint = grid->StaticRenderNode()) paint->localScale = {0.8f, 0.8f, 1};
+}
+
+Conveyor* GridSpawner::CreateNewConveyor(Grid* grid, const P_Conveyor& pConveyor) {
+    if (!grid || !conveyorTemplate) return nullptr;
+    if (pConveyor.data_Conveyor.empty() || pConveyor.type_Conveyor.empty()) return nullptr;
+    std::unique_ptr<tb::Node> made = conveyorTemplate->Clone();
+    made->SetActive(true);
+    made->localPosition = {};
+    made->localEulerAngles = {};
+    auto* conveyor = made->GetComponent<Conveyor>();
+    if (!conveyor) return nullptr;
+    const std::string_view word = board_text::Trim(pConveyor.data_Conveyor);
+    if (word == "up")
+        conveyor->direction = Conveyor::ConveyorDirection::UP;
+    else if (word == "down")
+        conveyor->direction = Conveyor::ConveyorDirection::DOWN;
+    else if (word == "left")
+        conveyor->direction = Conveyor::ConveyorDirection::LEFT;
+    else if (word == "right")
+        conveyor->direction = Conveyor::ConveyorDirection::RIGHT;
+    made->localScale = tb::Vec3::One();
+    grid->node().AddChild(std::move(made));
+    grid->conveyor = conveyor;
+    conveyor->grid = grid;
+    return conveyor;
+}
+
+void GridSpawner::SetConveyorsProperties(const std::vector<Conveyor*>& conveyorList) {
+    // Each conveyor shows the straight belt picture turned to its direction; the corner shapes
+    // of a loop are drawn once the belt move exists.
+    const std::string& line = staticSpriteGrid.size() > CONVEYOR_LINE_INDEX
+                                  ? staticSpriteGrid[CONVEYOR_LINE_INDEX]
+                                  : std::string();
+    for (Conveyor* conveyor : conveyorList) {
+        if (!conveyor || !conveyor->grid) continue;
+        tb::Node& node = conveyor->node();
+        if (node.sprite) {
+            node.sprite->picture = line;
+            node.sprite->visible = true;
+        }
+        float angle = 0;
+        switch (conveyor->direction) {
+            case Conveyor::ConveyorDirection::LEFT:
+                angle = 180;
+                break;
+            case Conveyor::ConveyorDirection::RIGHT:
+                angle = 0;
+                break;
+            case Conveyor::ConveyorDirection::UP:
+                angle = 90;
+                break;
+            case Conveyor::ConveyorDirection::DOWN:
+                angle = 270;
+                break;
+        }
+        node.localEulerAngles = {0, 0, angle};
+    }
+}
+
+Portal* GridSpawner::CreateNewPortal(Grid* grid, const P_Portal& pPortal) {
+    if (!grid || !portalTemplate || pPortal.type.empty()) return nullptr;
+    std::unique_ptr<tb::Node> made = portalTemplate->Clone();
+    made->SetActive(true);
+    auto* portal = made->GetComponent<Portal>();
+    if (!portal) return nullptr;
+    // The picture sits towards the side pieces pass through: low for an inlet, high for an
+    // outlet.
+    const std::string_view type = board_text::Trim(pPortal.type);
+    tb::Node* render = made->Find("render");
+    auto show = [&](Portal::PortalType portalType, size_t spriteIndex, tb::Vec3 picturePosition) {
+        portal->portalType = portalType;
+        portal->data = pPortal.data;
+        if (render) {
+            render->localPosition = picturePosition;
+            if (render->sprite && spriteIndex < staticSpriteGrid.size()) {
+                render->sprite->picture = staticSpriteGrid[spriteIndex];
+                render->sprite->visible = true;
+            }
+        }
+    };
+    if (type == "portal_inlet")
+        show(Portal::INTLET, PORTAL_INLET_INDEX, {0, -0.36f, 0});
+    else if (type == "portal_outlet")
+        show(Portal::OUTLET, PORTAL_OUTLET_INDEX, {0, 0.36f, 0});
+    tb::Node* holder = grid->staticComponents;
+    if (!holder) {
+        ZorbDebug::LogError("cell " + CellName(*grid) + " has no place for a portal");
+        return nullptr;
+    }
+    made->localPosition = {};
+    made->localScale = tb::Vec3::One();
+    holder->AddChild(std::move(made));
+    grid->portal = portal;
+    portal->grid = grid;
+    return portal;
 }

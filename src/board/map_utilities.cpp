@@ -1,15 +1,73 @@
+// Random pickers over board cells for effects that pick a piece or a cell at random.
 #include "board/map_utilities.h"
 
-std::vector<Grid*> MapUtilities::ChiLayMatchObject(const std::vector<Grid*>&) {
-    return {};
+#include <algorithm>
+
+#include "pieces/tile.h"
+#include "platform/random.h"
+
+namespace {
+
+// How many draws a picker makes before it gives up.
+constexpr int kMaxDraws = 200;
+
+bool IsPlayable(const Grid* grid) {
+    return grid && !grid->IsNull();
 }
-Tile* MapUtilities::GetRandomTile(const std::vector<Grid*>&, tb::Random&) {
+
+bool IsIdle(const Tile& tile) {
+    return !tile.isMoving && !tile.isOnClearingProcess && !tile.isTransforming;
+}
+
+Grid* Draw(const std::vector<Grid*>& grids, tb::Random& random) {
+    return grids[static_cast<size_t>(random.Range(static_cast<int>(grids.size())))];
+}
+
+}  // namespace
+
+std::vector<Grid*> MapUtilities::ChiLayMatchObject(const std::vector<Grid*>& grids) {
+    std::vector<Grid*> plain;
+    for (Grid* grid : grids) {
+        if (!IsPlayable(grid) || !grid->tile) continue;
+        if (grid->tile->Type() == TileData::TileType::match_object &&
+            grid->tile->Modifier() == TileData::TileModifierType::none)
+            plain.push_back(grid);
+    }
+    return plain;
+}
+
+Tile* MapUtilities::GetRandomTile(const std::vector<Grid*>& containsList, tb::Random& random) {
+    if (containsList.empty()) return nullptr;
+    for (int draw = 0; draw < kMaxDraws; ++draw) {
+        Grid* grid = Draw(containsList, random);
+        if (IsPlayable(grid) && grid->tile &&
+            grid->tile->Type() == TileData::TileType::match_object)
+            return grid->tile;
+    }
     return nullptr;
 }
-Tile* MapUtilities::GetRandomTileFromList(const std::vector<Grid*>&, tb::Random&) {
-    return nullptr;
+
+Tile* MapUtilities::GetRandomTileFromList(const std::vector<Grid*>& containsList,
+                                          tb::Random& random) {
+    const std::vector<Grid*> plain = ChiLayMatchObject(containsList);
+    if (plain.empty()) return nullptr;
+    Tile* tile = Draw(plain, random)->tile;
+    return tile->isHit && IsIdle(*tile) ? tile : nullptr;
 }
-Grid* MapUtilities::GetRandomGridFromList(const std::vector<Grid*>&, const std::vector<Grid*>&,
-                                          tb::Random&) {
+
+Grid* MapUtilities::GetRandomGridFromList(const std::vector<Grid*>& containsList,
+                                          const std::vector<Grid*>& exceptList,
+                                          tb::Random& random) {
+    if (containsList.empty()) return nullptr;
+    for (int draw = 0; draw < kMaxDraws; ++draw) {
+        Grid* grid = Draw(containsList, random);
+        if (std::find(exceptList.begin(), exceptList.end(), grid) != exceptList.end()) continue;
+        if (!IsPlayable(grid)) continue;
+        const Tile* tile = grid->tile;
+        if (!tile) return grid;
+        if (tile->isHit && tile->isColored && tile->isSwappable && !tile->isSpecialActivable &&
+            IsIdle(*tile))
+            return grid;
+    }
     return nullptr;
 }

@@ -1,20 +1,137 @@
+// The piece pools: pieces that left the board wait, parked and out of sight, for their next use.
 #include "board/pooling_manager.h"
 
+#include "board/game_constants.h"
+#include "board/tile_spawner.h"
+#include "pieces/tile.h"
+#include "platform/skeleton.h"
+
 PoolingManager* PoolingManager::poolingManager = nullptr;
+
+namespace {
+
+// Parks a piece in a list, or destroys it when the list is full.
+void Park(Tile* tile, std::vector<Tile*>& list, size_t capacity, tb::Node* tilePooling) {
+    if (list.size() >= capacity) {
+        tile->node().Destroy();
+        return;
+    }
+    if (tilePooling) tile->node().SetParent(tilePooling, false);
+    tile->node().localPosition = {};
+    list.push_back(tile);
+}
+
+Tile* TakeFirst(std::vector<Tile*>& list) {
+    if (list.empty()) return nullptr;
+    Tile* first = list.front();
+    list.erase(list.begin());
+    return first;
+}
+
+}  // namespace
+
 void PoolingManager::Awake() {
     poolingManager = this;
 }
+
 void PoolingManager::OnDestroy() {
     if (poolingManager == this) poolingManager = nullptr;
 }
-void PoolingManager::AddTileToPool(Tile*) {}
-void PoolingManager::AddTileMatchObjectToPool(Tile*) {}
+
+void PoolingManager::AddTileMatchObjectToPool(Tile* tile) {
+    if (!tile) return;
+    tb::SkeletonAnimation* anim =
+        tile->anim ? tile->anim : tile->node().GetComponent<tb::SkeletonAnimation>();
+    if (anim) anim->SetAnimation(0, "binhthuong", true);
+    tile->node().localEulerAngles = {};
+    std::vector<Tile*>* list = nullptr;
+    switch (tile->tileData.tileColor) {
+        case TileData::TileColor::blue:
+            list = &tileBlueList;
+            break;
+        case TileData::TileColor::green:
+            list = &tileGreenList;
+            break;
+        case TileData::TileColor::orange:
+            list = &tileBrownList;
+            break;
+        case TileData::TileColor::purple:
+            list = &tilePurpleList;
+            break;
+        case TileData::TileColor::red:
+            list = &tileRedList;
+            break;
+        case TileData::TileColor::yellow:
+            list = &tileYellowList;
+            break;
+        default:
+            Park(tile, tileList, kGenericCapacity, tilePooling);
+            return;
+    }
+    // A special piece that goes back to its colour's pool comes out as a plain piece again; the
+    // animation draws nothing, so its picture is put back too.
+    if (tileSpawner) {
+        const auto index = static_cast<size_t>(tile->tileData.tileColor);
+        tb::Node* main = tile->node().Find("main");
+        tb::SpriteRenderer* render =
+            tile->mainRender ? tile->mainRender : (main ? main->sprite.get() : nullptr);
+        if (render && index < tileSpawner->matchObjectSprite.size())
+            render->picture = tileSpawner->matchObjectSprite[index];
+    }
+    Park(tile, *list, GameConstants::TILE_POOLING_NUMBER, tilePooling);
+}
+
+void PoolingManager::AddTileToPool(Tile* tile) {
+    if (!tile) return;
+    const auto type = static_cast<int>(tile->tileData.tileType);
+    if (tile->tileData.tileType == TileData::TileType::match_object ||
+        (type >= static_cast<int>(TileData::TileType::row_breaker) &&
+         type <= static_cast<int>(TileData::TileType::x_rainbow))) {
+        AddTileMatchObjectToPool(tile);
+        return;
+    }
+    if (tile->tileData.tileType == TileData::TileType::candy) {
+        Park(tile, tileCandyList, GameConstants::CANDY_POOLING_NUMBER, tilePooling);
+        return;
+    }
+    Park(tile, tileList, kGenericCapacity, tilePooling);
+}
+
 Tile* PoolingManager::GetTileFromPool() {
-    return nullptr;
+    if (Tile* parked = TakeFirst(tileList)) return parked;
+    return tileSpawner ? tileSpawner->CreateNewTile() : nullptr;
 }
-Tile* PoolingManager::GetTileFromPool(TileData::TileType) {
-    return nullptr;
+
+Tile* PoolingManager::GetTileFromPool(TileData::TileType tileType) {
+    if (tileType != TileData::TileType::candy) return nullptr;
+    if (Tile* parked = TakeFirst(tileCandyList)) return parked;
+    return tileSpawner ? tileSpawner->CreateNewTile(TileData::TileType::candy) : nullptr;
 }
-Tile* PoolingManager::GetTileMatchObjectFromPool(TileData::TileColor) {
-    return nullptr;
+
+Tile* PoolingManager::GetTileMatchObjectFromPool(TileData::TileColor tileColor) {
+    std::vector<Tile*>* list = nullptr;
+    switch (tileColor) {
+        case TileData::TileColor::blue:
+            list = &tileBlueList;
+            break;
+        case TileData::TileColor::green:
+            list = &tileGreenList;
+            break;
+        case TileData::TileColor::orange:
+            list = &tileBrownList;
+            break;
+        case TileData::TileColor::purple:
+            list = &tilePurpleList;
+            break;
+        case TileData::TileColor::red:
+            list = &tileRedList;
+            break;
+        case TileData::TileColor::yellow:
+            list = &tileYellowList;
+            break;
+        default:
+            return nullptr;
+    }
+    if (Tile* parked = TakeFirst(*list)) return parked;
+    return tileSpawner ? tileSpawner->CreateNewMatchObjectTile(tileColor) : nullptr;
 }

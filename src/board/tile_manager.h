@@ -52,4 +52,6 @@ class TileManagerMatch3 {
   private:
     MapController* mapController_;
     tb::Random* random_;
+    bool drawingByWeight_ = false;  // inside a weighted colour draw
+    int Draw(int n);                // a uniform index below n from the game's generator
 };
