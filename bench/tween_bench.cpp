@@ -1,0 +1,184 @@
+// One frame of the tween manager with a full board's worth of animation running, and the heap
+// allocations it makes (there must be none once the pool has grown).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/node.h"
+#include "platform/tween.h"
+
+// --- allocation counter: every global operator new goes through here ----------------------
+
+namespace {
+std::atomic<int64_t> gAllocations{0};
+
+void* CountedAlloc(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    std::size_t a = static_cast<std::size_t>(align);
+    std::size_t rounded = (size + a - 1) / a * a;
+    if (void* p = std::aligned_alloc(a, rounded ? rounded : a)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAlloc(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return CountedAlloc(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return CountedAlloc(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+    return CountedAlignedAlloc(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    return CountedAlignedAlloc(size, align);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+// --- the board ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kTweens = 1600;
+constexpr float kFrame = 1.f / 60;
+
+struct Board {
+    tb::TweenManager tweens;
+    std::vector<std::unique_ptr<tb::Node>> nodes;
+
+    Board() {
+        tweens.Reserve(kTweens);
+        const tb::Ease eases[] = {tb::Ease::InOutSine, tb::Ease::OutBack,    tb::Ease::InOutQuad,
+                                  tb::Ease::OutBounce, tb::Ease::OutElastic, tb::Ease::InCubic};
+        for (int i = 0; i < kTweens; ++i) {
+            auto node = std::make_unique<tb::Node>("piece");
+            node->AddSprite("piece");
+            node->localPosition = {static_cast<float>(i % 9), static_cast<float>(i / 9 % 9), 0};
+            const float seconds = 0.2f + 0.1f * static_cast<float>(i % 9);
+            const tb::Ease ease = eases[i % 6];
+            switch (i % 3) {
+                case 0:
+                    tweens.MoveLocal(*node, node->localPosition + tb::Vec3{0.2f, -0.3f, 0}, seconds)
+                        .SetEase(ease)
+                        .SetLoops(-1, tb::LoopType::PingPong);
+                    break;
+                case 1:
+                    tweens.Scale(*node, {0.7f, 1.3f, 1}, seconds)
+                        .SetEase(ease)
+                        .SetLoops(-1, tb::LoopType::Restart);
+                    break;
+                default:
+                    tweens.Fade(*node, 0.2f, seconds)
+                        .SetEase(ease)
+                        .SetLoops(-1, tb::LoopType::PingPong);
+                    break;
+            }
+            nodes.push_back(std::move(node));
+        }
+        for (int i = 0; i < 120; ++i)
+            tweens.Update(kFrame);  // warm up: every tween started
+    }
+};
+
+void BM_TweenFrame1600(benchmark::State& state) {
+    const int64_t atSetup = gAllocations.load();
+    Board board;
+    const int64_t before = gAllocations.load();
+    // Proof that the counter sees allocations at all: setting up the board makes plenty.
+    state.counters["setup_allocs"] = static_cast<double>(before - atSetup);
+    for (auto _ : state) {
+        board.tweens.Update(kFrame);
+        benchmark::ClobberMemory();
+    }
+    const int64_t allocations = gAllocations.load() - before;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["live_tweens"] = board.tweens.LiveCount();
+}
+BENCHMARK(BM_TweenFrame1600)->Unit(benchmark::kMicrosecond);
+
+// Pieces landing and starting new moves all the time: each frame a tenth of the tweens complete
+// and their callbacks start new ones on the same nodes from the pooled slots.
+void BM_TweenChurn1600(benchmark::State& state) {
+    tb::TweenManager tweens;
+    tweens.Reserve(kTweens);
+    std::vector<std::unique_ptr<tb::Node>> nodes;
+    struct Restart {
+        tb::TweenManager* tweens;
+        tb::Node* node;
+        void operator()() const {
+            tb::Vec3 target{-node->localPosition.x, node->localPosition.y, 0};
+            tweens->MoveLocal(*node, target, 10 * kFrame)
+                .SetEase(tb::Ease::OutSine)
+                .OnComplete(Restart{tweens, node});
+        }
+    };
+    for (int i = 0; i < kTweens; ++i) {
+        nodes.push_back(std::make_unique<tb::Node>("piece"));
+        nodes.back()->localPosition = {1, static_cast<float>(i), 0};
+        tweens.Delay(static_cast<float>(i % 10) * kFrame)
+            .OnComplete(Restart{&tweens, nodes.back().get()});
+    }
+    for (int i = 0; i < 60; ++i)
+        tweens.Update(kFrame);
+    const int64_t before = gAllocations.load();
+    for (auto _ : state) {
+        tweens.Update(kFrame);
+        benchmark::ClobberMemory();
+    }
+    const int64_t allocations = gAllocations.load() - before;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["live_tweens"] = tweens.LiveCount();
+}
+BENCHMARK(BM_TweenChurn1600)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
