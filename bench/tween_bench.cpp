@@ -132,8 +132,6 @@ void BM_TweenFrame1600(benchmark::State& state) {
     const int64_t atSetup = gAllocations.load();
     Board board;
     const int64_t before = gAllocations.load();
-    // Proof that the counter sees allocations at all: setting up the board makes plenty.
-    state.counters["setup_allocs"] = static_cast<double>(before - atSetup);
     for (auto _ : state) {
         board.tweens.Update(kFrame);
         benchmark::ClobberMemory();
@@ -142,6 +140,8 @@ void BM_TweenFrame1600(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["live_tweens"] = board.tweens.LiveCount();
+    // Proof that the counter sees allocations at all: setting up the board makes plenty.
+    state.counters["setup_allocs"] = static_cast<double>(before - atSetup);
 }
 BENCHMARK(BM_TweenFrame1600)->Unit(benchmark::kMicrosecond);
 
