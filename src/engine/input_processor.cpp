@@ -360,7 +360,11 @@ void InputProcessorMatch3::RunTutorialHooks() {
         if (mapController->touchInputHandler != nullptr) {
             mapController->touchInputHandler->touchInputMask = TouchLayer::Mask(TouchLayer::Grid);
         }
+        // Only while the tutorial's overlay exists: without it the cells never left the touch
+        // layer, and moving them would make them untouchable for the rest of the level.
+        const bool tutorialShown = flow != nullptr && flow->introduce != nullptr;
         for (int index : kTutorialCells) {
+            if (!tutorialShown) break;
             if (index >= static_cast<int>(mapController->gridList.size())) continue;
             Grid* cell = mapController->gridList[index];
             if (cell != nullptr && cell->node().collider != nullptr) {
