@@ -1,7 +1,87 @@
 // Entry point of the game binary: the window by default, or a tool named as the first argument.
-#include <cstdio>
+// Each subcommand has its own small function; the options of the game itself live on the root.
+#include <CLI/CLI.hpp>
 
-int main() {
-    std::puts("tangberry");
-    return 0;
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "app/window.h"
+#include "platform/preferences.h"
+#include "tools/level_tool.h"
+
+namespace {
+
+// Exit status for a command line that cannot be used.
+constexpr int kUsageError = 2;
+
+int RunLevelCommand(const std::string& file) {
+    return RunLevelTool(file, std::cout, std::cerr);
+}
+
+// "WxH" with both sides between 16 and 8192 pixels.
+std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
+    size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return std::nullopt;
+    auto number = [](const std::string& part) -> std::optional<int> {
+        if (part.empty() || part.size() > 5 ||
+            part.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        return std::stoi(part);
+    };
+    auto w = number(text.substr(0, x));
+    auto h = number(text.substr(x + 1));
+    if (!w || !h || *w < 16 || *h < 16 || *w > 8192 || *h > 8192) return std::nullopt;
+    return std::make_pair(*w, *h);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Tangberry, a match-3 puzzle game of fruit, juice and sweets"};
+    app.require_subcommand(0, 1);
+
+    tb::app::WindowOptions window;
+    std::string prefs;
+    std::string screenshot;
+    std::string size = "540x960";
+    app.add_option("--assets", window.assetsDir, "Folder with the game's assets")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--prefs", prefs, "Saved preferences file (\":memory:\" saves nothing)");
+    app.add_option("--seed", window.seed, "Seed of the random numbers");
+    app.add_option("--screenshot", screenshot,
+                   "Run without a display and save the last frame as PNG");
+    app.add_option("--frames", window.frames, "Frames to run before the screenshot")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--size", size, "Window size, WxH")
+        ->check(
+            [](const std::string& value) -> std::string {
+                return ParseSize(value) ? std::string() : "expected WxH, each from 16 to 8192";
+            },
+            "WxH");
+
+    CLI::App* level = app.add_subcommand("level", "Read a level file and print the loaded level");
+    std::string levelFile;
+    level->add_option("FILE", levelFile, "Level file (JSON)")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return kUsageError;
+    }
+
+    if (*level) return RunLevelCommand(levelFile);
+
+    auto [w, h] = *ParseSize(size);
+    window.width = w;
+    window.height = h;
+    window.prefsPath = prefs.empty() ? tb::Preferences::DefaultPath().string() : prefs;
+    if (!screenshot.empty()) window.screenshot = screenshot;
+    return tb::app::RunWindow(window, argv[0]);
 }

@@ -1,0 +1,133 @@
+#pragma once
+// Draws the scene's renderables with an SDL renderer. The game always sees the camera's logical
+// pixel size (540x960 by default); this back end fits that picture into whatever the window's
+// output size is, keeping its aspect and filling the rest with bars, and rasterises vector art
+// at the size it takes on the real screen so that it stays sharp in a big window.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/renderer.h"
+
+namespace tb {
+class Resources;
+}
+
+namespace tb::app {
+
+struct SdlTextureDeleter {
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+struct SdlSurfaceDeleter {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+struct TtfFontDeleter {
+    void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
+};
+using TexturePtr = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
+using SurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
+using FontPtr = std::unique_ptr<TTF_Font, TtfFontDeleter>;
+
+// The rectangle of the window's output that shows the camera's picture, and the scale from
+// camera pixels to output pixels.
+struct Viewport {
+    float x = 0, y = 0, w = 0, h = 0;
+    float scale = 1;
+};
+
+// Fits a camera picture of cameraW x cameraH into an output of outputW x outputH, centred.
+Viewport FitViewport(int cameraW, int cameraH, int outputW, int outputH);
+
+class SdlRenderer : public Renderer {
+  public:
+    SdlRenderer(SDL_Renderer* renderer, const Resources& resources);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void BeginFrame(const Camera& camera) override;
+    void Draw(const DrawCommand& command) override;
+    void EndFrame() override;
+
+    // The next EndFrame saves its picture to this PNG file before presenting it.
+    void RequestCapture(std::filesystem::path file);
+    // Whether the last requested capture was written.
+    bool CaptureWritten() const { return captureWritten_; }
+
+    // A point in window coordinates (as mouse events give them) to the camera's pixel space,
+    // through the letterboxing of the last frame.
+    Vec2 WindowToCamera(Vec2 windowPoint) const;
+
+  private:
+    struct PictureSource;
+    struct CachedTexture {
+        TexturePtr texture;
+        int width = 0, height = 0;
+        uint64_t lastUsed = 0;
+    };
+    struct TextKey {
+        std::string text, font;
+        int pixelSize = 0;
+        uint32_t color = 0, outline = 0;
+        bool hasOutline = false;
+        TextAlign align = TextAlign::Center;
+        auto operator<=>(const TextKey&) const = default;
+    };
+
+    // The texture for a picture drawn about `pixelW` x `pixelH` output pixels; nullptr when the
+    // picture is missing or cannot be read (logged once per name).
+    const CachedTexture* PictureTexture(const std::string& name, float pixelW, float pixelH);
+    const CachedTexture* TextTexture(const TextRenderer& text, int pixelSize);
+    TTF_Font* Font(const std::string& name, int pointSize, int outline);
+    int PointSizeFor(const std::string& font, int linePixels);
+    const CachedTexture& Placeholder();
+    const CachedTexture& SoftDot();
+    void EvictUnused();
+
+    void DrawSprite(const DrawCommand& command);
+    void DrawText(const DrawCommand& command);
+    void DrawImage(const DrawCommand& command);
+    void DrawParticles(const DrawCommand& command);
+    void DrawSolid(const DrawCommand& command, Vec2 worldSize, Color color);
+    // Draws `texture` centred at `center` (output pixels), w x h, rotated counter-clockwise by
+    // `degrees`, tinted.
+    void Blit(const CachedTexture& texture, Vec2 center, float w, float h, float degrees,
+              bool flipX, bool flipY, Color tint);
+
+    Vec2 WorldToOutput(Vec2 world) const;
+    float WorldToOutputLength(float units) const;
+    void Capture();
+
+    SDL_Renderer* renderer_;
+    const Resources& resources_;
+    Camera camera_;
+    Viewport viewport_;
+    int outputW_ = 0, outputH_ = 0;
+    uint64_t frame_ = 0;
+
+    std::unordered_map<std::string, std::unique_ptr<PictureSource>> sources_;
+    std::map<std::pair<std::string, int>, CachedTexture> pictures_;
+    std::map<TextKey, CachedTexture> texts_;
+    std::map<std::tuple<std::string, int, int>, FontPtr> fonts_;
+    std::map<std::string, float> lineSkipPerPoint_;
+    std::set<std::string> reportedMissing_;
+    std::optional<CachedTexture> placeholder_;
+    std::optional<CachedTexture> softDot_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+
+    std::optional<std::filesystem::path> captureFile_;
+    bool captureWritten_ = false;
+};
+
+}  // namespace tb::app

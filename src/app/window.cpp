@@ -1,0 +1,245 @@
+#include "app/window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "app/sdl_audio.h"
+#include "app/sdl_renderer.h"
+#include "board/game_constants.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/preferences.h"
+#include "platform/resources.h"
+#include "shell/scenes.h"
+
+namespace tb::app {
+namespace {
+
+constexpr float kFrameTime = 1.f / 60.f;
+// A frame that took longer (a stall, a breakpoint, a dragged window) advances the game by this
+// much only, so that nothing jumps across the screen.
+constexpr float kLongestFrame = 1.f / 20.f;
+
+// SDL's libraries for the length of the run.
+class SdlSession {
+  public:
+    explicit SdlSession(bool headless) {
+        if (headless) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        } else if (NoDisplay()) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        // Touches and the mouse each speak for themselves; neither imitates the other.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+        SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            log::error(std::string("SDL could not start: ") + SDL_GetError());
+            return;
+        }
+        IMG_Init(IMG_INIT_PNG);
+        if (TTF_Init() != 0) log::warn(std::string("Text disabled: ") + TTF_GetError());
+        ok_ = true;
+    }
+    ~SdlSession() {
+        if (!ok_) return;
+        TTF_Quit();
+        IMG_Quit();
+        SDL_Quit();
+    }
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    bool ok_ = false;
+};
+
+struct WindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+
+// The back key (Escape on a desktop): quits the game. This is the one place where the game's own
+// handling of the key would come first.
+void HandleBackKey(Engine& engine) {
+    engine.RequestQuit();
+}
+
+// Turns SDL's touch and mouse events into the engine's touch input, in camera pixels.
+class InputFeed {
+  public:
+    InputFeed(Engine& engine, const SdlRenderer& renderer, SDL_Window* window)
+        : engine_(engine), renderer_(renderer), window_(window) {}
+
+    void Handle(const SDL_Event& event) {
+        Input& input = engine_.input();
+        switch (event.type) {
+            case SDL_QUIT:
+                engine_.RequestQuit();
+                break;
+            case SDL_KEYDOWN:
+                if (event.key.repeat == 0 &&
+                    (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
+                    HandleBackKey(engine_);
+                break;
+            case SDL_WINDOWEVENT:
+                // A touch that the window loses (another window, a system dialog) is cancelled.
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.PushCancel();
+                break;
+            case SDL_FINGERDOWN:
+                input.PushDown(FingerPoint(event.tfinger), FingerId(event.tfinger));
+                break;
+            case SDL_FINGERMOTION:
+                input.PushMove(FingerPoint(event.tfinger), FingerId(event.tfinger));
+                break;
+            case SDL_FINGERUP:
+                input.PushUp(FingerPoint(event.tfinger), FingerId(event.tfinger));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.which != SDL_TOUCH_MOUSEID &&
+                    event.button.button == SDL_BUTTON_LEFT)
+                    input.PushDown(MousePoint(event.button.x, event.button.y), kMouseFinger);
+                break;
+            case SDL_MOUSEMOTION:
+                if (event.motion.which != SDL_TOUCH_MOUSEID &&
+                    (event.motion.state & SDL_BUTTON_LMASK))
+                    input.PushMove(MousePoint(event.motion.x, event.motion.y), kMouseFinger);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.which != SDL_TOUCH_MOUSEID &&
+                    event.button.button == SDL_BUTTON_LEFT)
+                    input.PushUp(MousePoint(event.button.x, event.button.y), kMouseFinger);
+                break;
+            default:
+                break;
+        }
+    }
+
+  private:
+    static constexpr int kMouseFinger = 0;
+
+    static int FingerId(const SDL_TouchFingerEvent& finger) {
+        return static_cast<int>(finger.fingerId & 0x3fffffff) + 1;
+    }
+    Vec2 MousePoint(int x, int y) const {
+        return renderer_.WindowToCamera({static_cast<float>(x), static_cast<float>(y)});
+    }
+    // Finger positions are fractions of the window.
+    Vec2 FingerPoint(const SDL_TouchFingerEvent& finger) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return renderer_.WindowToCamera({finger.x * w, finger.y * h});
+    }
+
+    Engine& engine_;
+    const SdlRenderer& renderer_;
+    SDL_Window* window_;
+};
+
+}  // namespace
+
+bool NoDisplay() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+}
+
+int RunWindow(const WindowOptions& options, const char* argv0) {
+    const bool screenshot = options.screenshot.has_value();
+    SdlSession session(screenshot);
+    if (!session.ok()) return 1;
+
+    Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    std::unique_ptr<SDL_Window, WindowDeleter> window(
+        SDL_CreateWindow("Tangberry", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                         options.height, windowFlags));
+    if (!window) {
+        log::error(std::string("No window: ") + SDL_GetError());
+        return 1;
+    }
+    SDL_SetWindowMinimumSize(window.get(), 180, 320);
+    std::unique_ptr<SDL_Renderer, RendererDeleter> sdlRenderer;
+    if (!screenshot && !NoDisplay())
+        sdlRenderer.reset(SDL_CreateRenderer(window.get(), -1,
+                                             SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!sdlRenderer)
+        sdlRenderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!sdlRenderer) {
+        log::error(std::string("No renderer: ") + SDL_GetError());
+        return 1;
+    }
+
+    EngineOptions engineOptions;
+    engineOptions.assetsDir = Resources::FindAssetsDir(options.assetsDir, argv0);
+    engineOptions.prefsPath = options.prefsPath;
+    engineOptions.seed = options.seed;
+    Engine engine(engineOptions);
+    if (engine.resources().AssetsDir().empty()) log::warn("No assets folder found");
+    engine.SetAudio(OpenAudio(engine.resources()));
+
+    SdlRenderer renderer(sdlRenderer.get(), engine.resources());
+    engine.SetRenderer(&renderer);
+    InputFeed feed(engine, renderer, window.get());
+
+    RegisterScenes(engine.scenes());
+    engine.scenes().LoadScene(GameConstants::LOADING_SCENE_NAME);
+
+    int status = 0;
+    if (screenshot) {
+        // A fixed step, so that the same command gives the same picture.
+        for (int i = 0; i < options.frames; ++i) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) {
+            }
+            if (i == options.frames - 1) renderer.RequestCapture(*options.screenshot);
+            engine.Frame(kFrameTime);
+        }
+        if (!renderer.CaptureWritten()) status = 1;
+    } else {
+        const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+        Uint64 last = SDL_GetPerformanceCounter();
+        double deadline = static_cast<double>(last) / ticksPerSecond;
+        while (!engine.QuitRequested()) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event))
+                feed.Handle(event);
+            if (engine.QuitRequested()) break;
+
+            Uint64 now = SDL_GetPerformanceCounter();
+            float dt = static_cast<float>((now - last) / ticksPerSecond);
+            last = now;
+            engine.Frame(std::clamp(dt, 0.f, kLongestFrame));
+
+            // Vsync paces most displays; the limiter covers those without it and never lets a
+            // frame start early.
+            deadline += kFrameTime;
+            double after = SDL_GetPerformanceCounter() / ticksPerSecond;
+            if (after < deadline)
+                SDL_Delay(static_cast<Uint32>((deadline - after) * 1000.0));
+            else if (after > deadline + kFrameTime)
+                deadline = after;
+        }
+    }
+
+    engine.SetRenderer(nullptr);
+    engine.prefs().Flush();
+    return status;
+}
+
+}  // namespace tb::app

@@ -1,0 +1,28 @@
+#pragma once
+// The game in a window: SDL set-up, the frame loop at 60 frames a second, touch and mouse input,
+// sound, and the screenshot mode that runs a fixed number of frames without a display.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tb::app {
+
+struct WindowOptions {
+    std::string assetsDir;  // empty: found the usual way
+    std::string prefsPath;  // ":memory:" for a run that saves nothing
+    uint64_t seed = 1;
+    std::optional<std::string> screenshot;  // PNG to write after `frames` frames
+    int frames = 120;
+    int width = 540;
+    int height = 960;
+};
+
+// Runs the game until the window is closed or the back key quits (0), or, with a screenshot
+// asked, runs the frames at a fixed 1/60 s, writes the last one and returns 0 (1 when the
+// picture could not be made). 1 when SDL cannot start.
+int RunWindow(const WindowOptions& options, const char* argv0);
+
+// True when the environment offers no display to open a window on.
+bool NoDisplay();
+
+}  // namespace tb::app
