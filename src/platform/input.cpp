@@ -67,6 +67,9 @@ struct Hit {
 };
 
 bool Contains(const Node& node, const Collider2D& collider, Vec2 worldPoint) {
+    // A node shrunk to nothing covers nothing (its own frame would have no size).
+    Vec3 scale = node.WorldScale();
+    if (std::abs(scale.x) < 1e-6f || std::abs(scale.y) < 1e-6f) return false;
     // In the node's own frame the box is axis-aligned, whatever the node's scale and turn.
     Vec3 local = node.InverseTransformPoint(Vec3(worldPoint));
     float dx = local.x - collider.offset.x;

@@ -19,6 +19,9 @@ namespace tb {
 
 class Node;
 
+// The finger id the window gives the mouse, apart from the ids it gives real fingers (0 and up).
+inline constexpr int kMouseFinger = -2;
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {

@@ -329,6 +329,7 @@ void SkeletonAnimation::ApplyLook() {
     visual.sortingOrder = node().sortingOrder;
     if (!visual.sprite) visual.AddSprite("");
     visual.sprite->picture = shownPicture_;
+    visual.sprite->visible = !shownPicture_.empty();  // nothing to draw without a picture name
     visual.sprite->size = size;
     visual.sprite->color.a = look.alpha;
 }

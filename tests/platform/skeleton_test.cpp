@@ -1,0 +1,428 @@
+#include "platform/skeleton.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/scene.h"
+
+namespace {
+
+using tb::AnimationLibrary;
+using tb::Node;
+using tb::SkeletonAnimation;
+using tb::TrackEntry;
+
+constexpr float kEps = 1e-4f;
+
+// A girl who jumps once (0.5 s), dances in loops (0.4 s) and has a zero-length pose.
+const char* kTable = R"({
+  "girl": { "jump": 0.5, "dance": 0.4, "pose": 0, "die": 1.0 },
+  "boss": { "idle": 2.0 }
+})";
+
+struct TempDir {
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tb-skeleton-XXXXXX").string();
+        dir = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::filesystem::path dir;
+};
+
+AnimationLibrary SmallLibrary() {
+    AnimationLibrary library;
+    EXPECT_TRUE(library.LoadFromText(kTable));
+    return library;
+}
+
+// --- durations -----------------------------------------------------------------------------
+
+TEST(AnimationLibrary, DurationsComeFromTheTableAndUnknownNamesGetTheDefaultOnceLogged) {
+    AnimationLibrary library = SmallLibrary();
+    EXPECT_FLOAT_EQ(library.Duration("girl", "jump"), 0.5f);
+    EXPECT_FLOAT_EQ(library.Duration("girl", "pose"), 0.f);
+    EXPECT_FLOAT_EQ(library.Duration("boss", "idle"), 2.f);
+    EXPECT_TRUE(library.Has("girl", "dance"));
+    EXPECT_FALSE(library.Has("boss", "dance"));
+
+    tb::log::Capture capture;
+    EXPECT_FLOAT_EQ(library.Duration("boss", "dance"), AnimationLibrary::kDefaultDuration);
+    EXPECT_FLOAT_EQ(library.Duration("boss", "dance"), AnimationLibrary::kDefaultDuration);
+    EXPECT_FLOAT_EQ(library.Duration("nobody", "idle"), AnimationLibrary::kDefaultDuration);
+    auto mentions = [&](const std::string& what) {
+        return std::count_if(
+            capture.lines().begin(), capture.lines().end(),
+            [&](const std::string& line) { return line.find(what) != std::string::npos; });
+    };
+    EXPECT_EQ(mentions("boss/dance"), 1);
+    EXPECT_EQ(mentions("nobody/idle"), 1);
+}
+
+TEST(AnimationLibrary, BadDocumentsKeepTheTableAndBadEntriesAreSkipped) {
+    const char* refused[] = {"", "not json", "[1, 2]", "3.5", R"({"girl": {"jump": 1})"};
+    for (const char* text : refused) {
+        AnimationLibrary library = SmallLibrary();
+        tb::log::Capture capture;
+        EXPECT_FALSE(library.LoadFromText(text)) << text;
+        EXPECT_FLOAT_EQ(library.Duration("girl", "jump"), 0.5f) << text;
+        EXPECT_FALSE(capture.lines().empty()) << text;
+    }
+
+    AnimationLibrary library = SmallLibrary();
+    tb::log::Capture capture;
+    ASSERT_TRUE(library.LoadFromText(R"({
+      "cow": { "idle": 2, "smile": "long", "moo": -1, "chew": null, "nod": 0.25 },
+      "ghost": 3
+    })"));
+    EXPECT_FLOAT_EQ(library.Duration("cow", "idle"), 2.f);
+    EXPECT_FLOAT_EQ(library.Duration("cow", "nod"), 0.25f);
+    for (const char* skipped : {"smile", "moo", "chew"})
+        EXPECT_FALSE(library.Has("cow", skipped));
+    EXPECT_FALSE(library.Has("girl", "jump")) << "a new document replaces the old table";
+    EXPECT_TRUE(capture.contains("cow/smile"));
+    EXPECT_TRUE(capture.contains("ghost"));
+}
+
+TEST(AnimationLibrary, LoadsTheAnimationsResource) {
+    TempDir empty;
+    tb::Resources resources{empty.dir};
+    AnimationLibrary library;
+    library.LoadTable(resources);  // none there: stays empty, durations default
+    EXPECT_FALSE(library.Has("girl", "jump"));
+
+    resources.OverrideText("animations", kTable);
+    library.LoadTable(resources);
+    EXPECT_FLOAT_EQ(library.Duration("girl", "dance"), 0.4f);
+
+    resources.OverrideText("animations", "{broken");
+    library.LoadTable(resources);
+    EXPECT_FLOAT_EQ(library.Duration("girl", "dance"), 0.4f);
+}
+
+// The shipped table must load and hold what the characters and special pieces play.
+TEST(AnimationLibrary, TheShippedTableHasTheGamesAnimations) {
+    tb::Resources resources{std::filesystem::path(TANGBERRY_SOURCE_ASSETS)};
+    std::optional<std::string> text = resources.LoadText("animations");
+    ASSERT_TRUE(text);
+    AnimationLibrary library;
+    ASSERT_TRUE(library.LoadFromText(*text));
+    const std::vector<std::pair<const char*, std::vector<const char*>>> expected = {
+        {"customer", {"idle", "walk", "eat", "smile", "win"}},
+        {"boss", {"idle", "trungdan", "win", "die"}},
+        {"tile", {"ngang", "doc", "nocheo", "noto", "nonho", "rainbow", "magnet", "binhthuong"}},
+    };
+    for (const auto& [skeleton, names] : expected) {
+        for (const char* name : names) {
+            EXPECT_TRUE(library.Has(skeleton, name)) << skeleton << "/" << name;
+            EXPECT_GT(library.Duration(skeleton, name), 0.f) << skeleton << "/" << name;
+        }
+    }
+}
+
+// --- tracks --------------------------------------------------------------------------------
+
+// A detached character with the small table, its completions recorded as "track:name".
+struct Girl {
+    Girl() {
+        anim = node.AddComponent<SkeletonAnimation>();
+        anim->skeletonName = "girl";
+        anim->library = &library;
+        anim->onComplete = [this](TrackEntry& e) {
+            completed.push_back(std::to_string(e.trackIndex) + ":" + e.animation);
+        };
+    }
+    AnimationLibrary library = SmallLibrary();
+    Node node{"girl"};
+    SkeletonAnimation* anim = nullptr;
+    std::vector<std::string> completed;
+};
+
+TEST(SkeletonTracks, PlayQueueLoopAndCompleteOnTheVirtualClock) {
+    struct Step {
+        float dt;
+        std::string name;  // on track 0 after the step
+        float time;
+        std::vector<std::string> completed;  // all completions so far
+    };
+    struct Case {
+        std::string name;
+        std::function<void(SkeletonAnimation&)> setUp;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"a once-only animation completes once and holds at its end",
+         [](SkeletonAnimation& a) { a.SetAnimation(0, "jump", false); },
+         {{0.3f, "jump", 0.3f, {}},
+          {0.3f, "jump", 0.5f, {"0:jump"}},
+          {1.0f, "jump", 0.5f, {"0:jump"}}}},
+        {"a loop completes at every loop end and carries the time over",
+         [](SkeletonAnimation& a) { a.SetAnimation(0, "dance", true); },
+         {{0.5f, "dance", 0.1f, {"0:dance"}},
+          {0.8f, "dance", 0.1f, {"0:dance", "0:dance", "0:dance"}}}},
+        {"a follow-up starts when a once-only animation ends",
+         [](SkeletonAnimation& a) {
+             a.SetAnimation(0, "jump", false);
+             a.AddAnimation(0, "dance", true, 0);
+         },
+         {{0.4f, "jump", 0.4f, {}},
+          {0.2f, "dance", 0.1f, {"0:jump"}},
+          {0.35f, "dance", 0.05f, {"0:jump", "0:dance"}}}},
+        {"a follow-up waits for the end of the current loop",
+         [](SkeletonAnimation& a) {
+             a.SetAnimation(0, "dance", true);
+             a.AddAnimation(0, "jump", false, 0);
+         },
+         {{0.3f, "dance", 0.3f, {}},
+          {0.2f, "jump", 0.1f, {"0:dance"}},
+          {0.45f, "jump", 0.5f, {"0:dance", "0:jump"}}}},
+        {"a delayed follow-up starts that long after the end, the first holding meanwhile",
+         [](SkeletonAnimation& a) {
+             a.SetAnimation(0, "jump", false);
+             a.AddAnimation(0, "dance", true, 0.25f);
+         },
+         {{0.6f, "jump", 0.5f, {"0:jump"}}, {0.2f, "dance", 0.05f, {"0:jump"}}}},
+        {"follow-ups run one after another",
+         [](SkeletonAnimation& a) {
+             a.SetAnimation(0, "jump", false);
+             a.AddAnimation(0, "jump", false, 0);
+             a.AddAnimation(0, "dance", true, 0);
+         },
+         {{0.6f, "jump", 0.1f, {"0:jump"}}, {0.5f, "dance", 0.1f, {"0:jump", "0:jump"}}}},
+        {"on an empty track a follow-up starts at once",
+         [](SkeletonAnimation& a) { a.AddAnimation(0, "dance", true, 0); },
+         {{0.1f, "dance", 0.1f, {}}}},
+        {"on an empty track a delayed follow-up waits its delay",
+         [](SkeletonAnimation& a) { a.AddAnimation(0, "jump", false, 0.3f); },
+         {{0.2f, "", 0.f, {}}, {0.2f, "jump", 0.1f, {}}}},
+        {"setting an animation drops the queue without completing the old one",
+         [](SkeletonAnimation& a) {
+             a.SetAnimation(0, "dance", true);
+             a.AddAnimation(0, "jump", false, 0);
+             a.SetAnimation(0, "jump", false);
+         },
+         {{0.45f, "jump", 0.45f, {}}, {0.1f, "jump", 0.5f, {"0:jump"}}}},
+        {"a cleared track is empty and completes nothing",
+         [](SkeletonAnimation& a) {
+             a.SetAnimation(0, "jump", false);
+             a.AddAnimation(0, "dance", true, 0);
+             a.ClearTrack(0);
+         },
+         {{1.0f, "", 0.f, {}}}},
+        {"setting an empty name clears the track",
+         [](SkeletonAnimation& a) {
+             a.SetAnimation(0, "dance", true);
+             EXPECT_EQ(a.SetAnimation(0, "", true), nullptr);
+         },
+         {{1.0f, "", 0.f, {}}}},
+        {"a zero-length loop completes once a frame instead of forever",
+         [](SkeletonAnimation& a) { a.SetAnimation(0, "pose", true); },
+         {{0.1f, "pose", 0.f, {"0:pose"}}, {0.1f, "pose", 0.f, {"0:pose", "0:pose"}}}},
+        {"tracks run side by side",
+         [](SkeletonAnimation& a) {
+             a.SetAnimation(0, "jump", false);
+             a.SetAnimation(1, "dance", true);
+         },
+         {{0.45f, "jump", 0.45f, {"1:dance"}}, {0.1f, "jump", 0.5f, {"1:dance", "0:jump"}}}},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Girl girl;
+        c.setUp(*girl.anim);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            const Step& step = c.steps[i];
+            girl.anim->Update(step.dt);
+            EXPECT_EQ(girl.anim->CurrentAnimationName(0), step.name);
+            EXPECT_NEAR(girl.anim->CurrentTime(0), step.time, kEps);
+            EXPECT_EQ(girl.completed, step.completed);
+        }
+    }
+}
+
+TEST(SkeletonTracks, EntriesCarryTheirDurationAndTheirOwnCallback) {
+    Girl girl;
+    std::shared_ptr<TrackEntry> jump = girl.anim->SetAnimation(0, "jump", false);
+    ASSERT_TRUE(jump);
+    EXPECT_FLOAT_EQ(jump->duration, 0.5f);
+    EXPECT_FLOAT_EQ(girl.anim->Duration("dance"), 0.4f);
+    EXPECT_FLOAT_EQ(girl.anim->Duration("fly"), AnimationLibrary::kDefaultDuration);
+
+    // The entry's callback runs before the component's; both see the same entry.
+    std::vector<std::string> order;
+    jump->onComplete = [&](TrackEntry& e) { order.push_back("entry:" + e.animation); };
+    girl.anim->onComplete = [&](TrackEntry& e) { order.push_back("all:" + e.animation); };
+    girl.anim->Update(0.5f);
+    EXPECT_EQ(order, (std::vector<std::string>{"entry:jump", "all:jump"}));
+    EXPECT_TRUE(jump->ended);
+    EXPECT_EQ(jump->completions, 1);
+
+    // An entry kept by the caller stays readable after the track moved on.
+    girl.anim->SetAnimation(0, "dance", true);
+    girl.anim->ClearTrack(0);
+    EXPECT_EQ(jump->animation, "jump");
+}
+
+TEST(SkeletonTracks, ACompletionMayStartTheNextAnimation) {
+    // "Play once, then go back to the loop" written as a callback: the rest of the frame's
+    // time goes to the new animation.
+    Girl girl;
+    auto jump = girl.anim->SetAnimation(0, "jump", false);
+    jump->onComplete = [&](TrackEntry&) { girl.anim->SetAnimation(0, "dance", true); };
+    girl.anim->Update(0.6f);
+    EXPECT_EQ(girl.anim->CurrentAnimationName(0), "dance");
+    EXPECT_NEAR(girl.anim->CurrentTime(0), 0.1f, kEps);
+
+    // And a completion that queues behind the finished entry starts it at once.
+    Girl other;
+    auto first = other.anim->SetAnimation(0, "jump", false);
+    first->onComplete = [&](TrackEntry&) { other.anim->AddAnimation(0, "dance", false, 0); };
+    other.anim->Update(0.7f);
+    EXPECT_EQ(other.anim->CurrentAnimationName(0), "dance");
+    EXPECT_NEAR(other.anim->CurrentTime(0), 0.2f, kEps);
+
+    // A callback that restarts a zero-length animation forever is cut off within the frame.
+    Girl stuck;
+    int restarts = 0;
+    stuck.anim->onComplete = [&](TrackEntry&) {
+        ++restarts;
+        stuck.anim->SetAnimation(0, "pose", false);
+    };
+    stuck.anim->SetAnimation(0, "pose", false);
+    stuck.anim->Update(0.1f);
+    EXPECT_GT(restarts, 1);
+    EXPECT_LT(restarts, 5000);
+}
+
+TEST(SkeletonTracks, RefusesNegativeTracks) {
+    Girl girl;
+    tb::log::Capture capture;
+    EXPECT_EQ(girl.anim->SetAnimation(-1, "jump", false), nullptr);
+    EXPECT_EQ(girl.anim->AddAnimation(-1, "jump", false, 0), nullptr);
+    EXPECT_EQ(girl.anim->AddAnimation(0, "", false, 0), nullptr);
+    EXPECT_EQ(girl.anim->CurrentAnimationName(-1), "");
+    EXPECT_TRUE(capture.contains("negative track"));
+}
+
+// --- the look ------------------------------------------------------------------------------
+
+TEST(SkeletonLook, MovesOnlyTheVisualChildAndFollowsTheAnimation) {
+    Girl girl;
+    girl.node.localPosition = {3, 4, 0};
+    girl.node.localScale = {2, 2, 1};
+    girl.anim->picturePrefix = "girl";
+    girl.anim->SetAnimation(0, "jump", false);
+    girl.anim->Update(0.25f);  // the middle of the hop
+    Node& visual = girl.anim->Visual();
+    EXPECT_EQ(visual.name(), "visual");
+    EXPECT_EQ(visual.parent(), &girl.node);
+    EXPECT_GT(visual.localPosition.y, 0.1f);
+    EXPECT_EQ(girl.node.localPosition, (tb::Vec3{3, 4, 0}));
+    EXPECT_EQ(girl.node.localScale, (tb::Vec3{2, 2, 1}));
+    ASSERT_TRUE(visual.sprite);
+    EXPECT_EQ(visual.sprite->picture, "girl") << "no art for girl_jump outside a scene";
+    girl.anim->Update(0.25f);  // landed
+    EXPECT_NEAR(visual.localPosition.y, 0.f, kEps);
+    EXPECT_EQ(girl.node.ChildCount(), 1u) << "one visual child, made once";
+
+    // Dying shrinks and fades over the first play-through and stays down while it loops.
+    girl.anim->SetAnimation(0, "die", true);
+    girl.anim->Update(0.5f);
+    float halfway = visual.localScale.x;
+    EXPECT_LT(halfway, 1.f);
+    EXPECT_GT(visual.sprite->color.a, 0.f);
+    girl.anim->Update(1.7f);  // a loop and more
+    EXPECT_LT(visual.localScale.x, halfway);
+    EXPECT_NEAR(visual.sprite->color.a, 0.f, kEps);
+
+    // An empty track goes back to rest.
+    girl.anim->ClearTrack(0);
+    girl.anim->Update(0.1f);
+    EXPECT_EQ(visual.localScale, (tb::Vec3{1, 1, 1}));
+    EXPECT_FLOAT_EQ(visual.sprite->color.a, 1.f);
+}
+
+TEST(SkeletonLook, AHigherTrackStillPlayingIsTheOneShown) {
+    Girl girl;
+    girl.anim->SetAnimation(0, "jump", false);
+    girl.anim->SetAnimation(1, "die", false);
+    girl.anim->Update(0.5f);
+    Node& visual = girl.anim->Visual();
+    EXPECT_LT(visual.localScale.x, 1.f) << "track 1 (die) is shown over track 0";
+    girl.anim->ClearTrack(1);
+    girl.anim->Update(0.f);
+    EXPECT_FLOAT_EQ(visual.localScale.x, 1.f) << "back to track 0's held jump";
+}
+
+TEST(SkeletonLook, ACopyHasItsOwnTracksAndVisualButNoCallbacks) {
+    Girl girl;
+    auto jump = girl.anim->SetAnimation(0, "jump", false);
+    int entryCalls = 0;
+    jump->onComplete = [&](TrackEntry&) { ++entryCalls; };
+    girl.anim->Update(0.2f);
+
+    std::unique_ptr<Node> copy = girl.node.Clone();
+    auto* copied = copy->GetComponent<SkeletonAnimation>();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->CurrentAnimationName(0), "jump");
+    EXPECT_NEAR(copied->CurrentTime(0), 0.2f, kEps);
+    EXPECT_NE(copied->Current(0), girl.anim->Current(0));
+
+    copied->Update(0.4f);
+    EXPECT_NEAR(girl.anim->CurrentTime(0), 0.2f, kEps) << "the original did not move";
+    EXPECT_EQ(entryCalls, 0);
+    EXPECT_TRUE(girl.completed.empty());
+    EXPECT_EQ(&copied->Visual(), copy->Find("visual"));
+    EXPECT_EQ(copy->ChildCount(), 1u);
+}
+
+// --- in a running engine --------------------------------------------------------------------
+
+TEST(SkeletonInEngine, UsesTheEnginesTableAndShowsArtNamedAfterTheAnimation) {
+    TempDir assets;
+    std::filesystem::create_directories(assets.dir / "art");
+    std::ofstream(assets.dir / "art" / "girl_dance.png") << "png";
+    std::ofstream(assets.dir / "animations.json") << kTable;
+    tb::EngineOptions options;
+    options.assetsDir = assets.dir;
+    tb::Engine engine(options);
+    engine.scenes().Register("Stage", [](tb::Scene&) {});
+    ASSERT_TRUE(engine.scenes().LoadScene("Stage"));
+
+    // Set up on a detached node: no table reachable yet, so the duration is a guess until
+    // the node joins the scene.
+    auto made = std::make_unique<Node>("girl");
+    auto* anim = made->AddComponent<SkeletonAnimation>();
+    anim->skeletonName = "girl";
+    anim->picturePrefix = "girl";
+    auto jump = anim->SetAnimation(0, "jump", false);
+    anim->AddAnimation(0, "dance", true, 0);
+    EXPECT_FLOAT_EQ(jump->duration, AnimationLibrary::kDefaultDuration);
+    engine.scenes().Active()->root().AddChild(std::move(made));
+    EXPECT_FLOAT_EQ(jump->duration, 0.5f);
+
+    Node& visual = anim->Visual();
+    EXPECT_EQ(visual.sprite->picture, "girl") << "there is no girl_jump art";
+    for (int i = 0; i < 36; ++i)
+        engine.Frame(1 / 60.f);  // 0.6 s
+    EXPECT_EQ(anim->CurrentAnimationName(0), "dance");
+    EXPECT_EQ(visual.sprite->picture, "girl_dance");
+    EXPECT_EQ(anim->ShownPicture(), "girl_dance");
+}
+
+}  // namespace
