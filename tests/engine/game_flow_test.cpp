@@ -7,6 +7,7 @@
 #include "board/map_building.h"
 #include "board/tile_manager.h"
 #include "engine/flow_board.h"
+#include "engine/no_more_move_bottle.h"
 #include "pieces/tile_hooks.h"
 #include "platform/log.h"
 #include "platform/tween.h"
@@ -185,8 +186,10 @@ TEST(GameFlow, ClearsAndLandingsAskForOneDropPass) {
     EXPECT_TRUE(b.flow->dropFlag);
 }
 
-TEST(GameFlow, HintTimerCountsSevenSecondsOfPlayOnlyAndFiresOncePerIdlePeriod) {
+TEST(GameFlow, HintShowsAfterSevenSecondsOfPlayOnlyAndOncePerIdlePeriod) {
     FlowBoard b;
+    b.map->helpTile1 = b.At(0, 0)->tile;
+    b.map->helpTile2 = b.At(1, 0)->tile;
     b.Run(3.f);
     // Neither a paused game nor a running long effect counts towards the hint.
     ManagerGame::gameState = ManagerGame::GameState::PAUSED;
@@ -195,19 +198,22 @@ TEST(GameFlow, HintTimerCountsSevenSecondsOfPlayOnlyAndFiresOncePerIdlePeriod) {
     b.flow->AddInterceptor();
     b.Run(5.f);
     b.flow->RemoveInterceptor();
-    EXPECT_NEAR(b.flow->helpDelay, 4.f, 1e-3);
     b.Run(3.99f);
-    EXPECT_GT(b.flow->helpDelay, 0.f);
+    EXPECT_EQ(b.map->helpTile1ID, 0u) << "only 6.99 s of idle play so far";
     b.Run(0.02f);
-    EXPECT_LE(b.flow->helpDelay, 0.f);
-    // Not re-armed by waiting: the timer stays spent.
-    const float spent = b.flow->helpDelay;
-    b.Run(10.f);
-    EXPECT_FLOAT_EQ(b.flow->helpDelay, spent);
+    const uint64_t shown = b.map->helpTile1ID;
+    EXPECT_NE(shown, 0u);
+    EXPECT_NE(b.map->helpTile2ID, 0u);
 
-    // A swap's phase re-arms it, and it counts again once the turn is over.
+    // Waiting on does not show it again.
+    b.Run(10.f);
+    EXPECT_EQ(b.map->helpTile1ID, shown);
+
+    // A swap hides it and re-arms the timer, which counts again once the turn is over.
     OpenPhaseBySwap(b);
     b.Frame();
+    EXPECT_EQ(b.map->helpTile1, nullptr);
+    EXPECT_EQ(b.map->helpTile1ID, 0u);
     EXPECT_FLOAT_EQ(b.flow->helpDelay, GamePlayController::kHelpDelay);
     b.Run(1.f);
     ASSERT_FALSE(b.map->isProcessing);
@@ -283,6 +289,47 @@ TEST(GameFlow, TurnEndedPassRunsForAMoveWithoutClosingThePhase) {
     EXPECT_TRUE(b.map->isProcessing);
     EXPECT_EQ(b.checker->availableChecks, 0);
     EXPECT_EQ(b.map->countFFF, 2);
+}
+
+struct ReshuffleCase {
+    const char* name;
+    int level;
+    int phaseEnd;  // which FinishProcessingPhase call of the scene ends the turn
+    bool reshuffles;
+};
+
+class ReshuffleCases : public ::testing::TestWithParam<ReshuffleCase> {};
+
+TEST_P(ReshuffleCases, BoardWithoutMovesIsReshuffledExceptAtLevelFoursScriptedTurn) {
+    const ReshuffleCase& c = GetParam();
+    FlowBoard b;
+    Contance::NUMBER_LEVEL = c.level;
+    b.map->noMoreMoveBottle =
+        b.scene->root().CreateChild("bottle")->AddComponent<NoMoreMoveBottle>();
+    b.checker->availableMove = false;
+    b.checker2x2->availableMove = false;
+    b.map->countFFF = c.phaseEnd - 1;
+    b.map->FinishProcessingPhase(true);
+    EXPECT_EQ(b.map->countFFF, c.phaseEnd);
+    // The reshuffle suspends the flow while the bottle plays.
+    EXPECT_EQ(b.flow->gameInterceptorCount, c.reshuffles ? 1 : 0);
+    EXPECT_EQ(b.map->noMoreMoveBottle->animating, c.reshuffles);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameFlow, ReshuffleCases,
+                         ::testing::Values(ReshuffleCase{"LevelFourFourthEnd", 4, 4, false},
+                                           ReshuffleCase{"LevelFourThirdEnd", 4, 3, true},
+                                           ReshuffleCase{"LevelFourFifthEnd", 4, 5, true},
+                                           ReshuffleCase{"OtherLevelFourthEnd", 5, 4, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GameFlow, BoardWithAMoveLeftIsNotReshuffled) {
+    FlowBoard b;
+    b.map->noMoreMoveBottle =
+        b.scene->root().CreateChild("bottle")->AddComponent<NoMoreMoveBottle>();
+    b.checker->availableMove = false;  // the square checker still finds one
+    b.map->FinishProcessingPhase(true);
+    EXPECT_EQ(b.flow->gameInterceptorCount, 0);
 }
 
 TEST(GameFlow, AvailableMoveIsAskedOfTheSquareCheckerOnlyWhenLinesFindNone) {

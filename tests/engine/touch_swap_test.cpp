@@ -7,6 +7,7 @@
 
 using flowtest::BoardOptions;
 using flowtest::FlowBoard;
+using tb::Distance;
 using IS = GameEnum::InputState;
 using PT = GameEnum::ProcessType;
 
@@ -38,11 +39,15 @@ TEST(TouchSwap, ValidSwapExchangesAtOnceAndCountsTheMoveAfterTheSwapTime) {
     EXPECT_EQ(a->tile, pc);
     EXPECT_EQ(c->tile, pa);
     EXPECT_EQ(b.input->pendingSwaps, 1);
+    // The pieces start where they were and slide across.
+    EXPECT_NEAR(Distance(pa->node().WorldPosition(), a->node().WorldPosition()), 0.f, 1e-4);
 
     b.Frames(kSwapFrames - 1);
     EXPECT_EQ(ManagerGame::MOVE, 20);
     EXPECT_EQ(b.finder->Count(PT::SWAP), 0);
     b.Frame();
+    EXPECT_NEAR(Distance(pa->node().WorldPosition(), c->node().WorldPosition()), 0.f, 1e-4);
+    EXPECT_NEAR(Distance(pc->node().WorldPosition(), a->node().WorldPosition()), 0.f, 1e-4);
     EXPECT_EQ(ManagerGame::MOVE, 19);
     EXPECT_EQ(ManagerGame::SPAW_TIME, 1);
     EXPECT_EQ(moves.text, "19");
@@ -84,6 +89,8 @@ TEST(TouchSwap, InvalidSwapSwingsBackFreeAndBlocksSwapsFor038Seconds) {
     EXPECT_EQ(a->tile, pa);
     EXPECT_EQ(c->tile, pc);
     EXPECT_TRUE(b.map->isSwapping);
+    // They got there and are now on their way back.
+    EXPECT_NEAR(pa->node().WorldPosition().x, c->node().WorldPosition().x, 0.2f);
 
     // Still swinging back: a valid swap is refused and the selection stays.
     Grid* d = b.At(1, 1);
@@ -99,6 +106,8 @@ TEST(TouchSwap, InvalidSwapSwingsBackFreeAndBlocksSwapsFor038Seconds) {
     b.Frame();
     EXPECT_FALSE(b.map->isSwapping);
     EXPECT_EQ(b.input->pendingSwaps, 0);
+    EXPECT_NEAR(Distance(pa->node().WorldPosition(), a->node().WorldPosition()), 0.f, 1e-4);
+    EXPECT_NEAR(Distance(pc->node().WorldPosition(), c->node().WorldPosition()), 0.f, 1e-4);
     EXPECT_EQ(ManagerGame::MOVE, 20);
     EXPECT_EQ(ManagerGame::SPAW_TIME, 0);
     EXPECT_TRUE(b.finder->calls.empty());
