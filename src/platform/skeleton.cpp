@@ -126,10 +126,11 @@ Look LookOf(const TrackEntry& entry) {
             look.offset.y = 0.3f * std::sin(kPi * phase);
             break;
         case Motion::Shrink: {
-            // Over the first play-through only: a looping "die" stays down.
+            // Over the first play-through only: a looping "die" stays down. Not all the way
+            // gone: a defeated character still falls over afterwards and must be seen doing so.
             float q = entry.duration > 0 ? std::min(1.f, total / entry.duration) : 1.f;
-            look.scale = {1 - 0.7f * q, 1 - 0.7f * q};
-            look.alpha = 1 - q;
+            look.scale = {1 - 0.2f * q, 1 - 0.2f * q};
+            look.alpha = 1 - 0.4f * q;
             break;
         }
         case Motion::Pulse: {

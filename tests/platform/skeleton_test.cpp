@@ -343,12 +343,21 @@ TEST(SkeletonLook, MovesOnlyTheVisualChildAndFollowsTheAnimation) {
     // Dying shrinks and fades over the first play-through and stays down while it loops.
     girl.anim->SetAnimation(0, "die", true);
     girl.anim->Update(0.5f);
-    float halfway = visual.localScale.x;
-    EXPECT_LT(halfway, 1.f);
-    EXPECT_GT(visual.sprite->color.a, 0.f);
-    girl.anim->Update(1.7f);  // a loop and more
-    EXPECT_LT(visual.localScale.x, halfway);
-    EXPECT_NEAR(visual.sprite->color.a, 0.f, kEps);
+    const float halfwayScale = visual.localScale.x;
+    const float halfwayAlpha = visual.sprite->color.a;
+    EXPECT_LT(halfwayScale, 1.f);
+    EXPECT_LT(halfwayAlpha, 1.f);
+    girl.anim->Update(0.5f);  // the end of the first play-through
+    const float downScale = visual.localScale.x;
+    const float downAlpha = visual.sprite->color.a;
+    EXPECT_LT(downScale, halfwayScale);
+    EXPECT_LT(downAlpha, halfwayAlpha);
+    EXPECT_GT(downAlpha, 0.f) << "still visible while it falls over";
+    for (float dt : {0.25f, 0.5f, 1.0f}) {  // looping on
+        girl.anim->Update(dt);
+        EXPECT_NEAR(visual.localScale.x, downScale, kEps);
+        EXPECT_NEAR(visual.sprite->color.a, downAlpha, kEps);
+    }
 
     // An empty track goes back to rest.
     girl.anim->ClearTrack(0);
