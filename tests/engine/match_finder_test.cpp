@@ -52,8 +52,11 @@ TEST_P(ShapeTest, LeavesItsSpecialPieceAndClearsTheRest) {
         board.MakeSpecial(cell.column, cell.row, type, TileColor::blue);
 
     std::vector<Tile*> before;
-    for (Grid* grid : board.map->gridList)
+    std::vector<TileColor> colorsBefore;
+    for (Grid* grid : board.map->gridList) {
         before.push_back(grid->tile);
+        colorsBefore.push_back(grid->tile ? grid->tile->Color() : TileColor::blue);
+    }
     const TileColor upgradeColor = board.PieceAt(c.upgrade.column, c.upgrade.row)->Color();
     const int scoreBefore = Contance::SCORE;
 
@@ -336,6 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
         MeasureCase{"MiddleOfThree", {"BBB"}, {1, 0}, 2, 1, Grid::LEFT, false, 2},
         MeasureCase{"MiddleOfFour", {"B", "B", "B", "B"}, {0, 1}, 3, 1, Grid::TOP, false, 3},
         MeasureCase{"CornerOfL", {"B..", "B..", "BBB"}, {0, 0}, 2, 2, Grid::LEFT, false, 4},
+        // A row of four crossed by a column: the origin between the row's ends still counts
+        // as a crossing.
+        MeasureCase{
+            "RowOfFourCrossed", {".B..", ".B..", "BBBB"}, {1, 0}, 3, 3, Grid::LEFT, false, 5},
         MeasureCase{"CentreOfPlus", {".B.", "BBB", ".B."}, {1, 1}, 2, 4, Grid::LEFT, false, 4},
         // A row whose first cell also completes a square: still a square match while the row
         // holds only two other cells; with three, the row wins and the square's cells are
