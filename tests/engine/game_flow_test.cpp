@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "board/map_building.h"
 #include "board/tile_manager.h"
+#include "board/tile_spawner.h"
 #include "engine/flow_board.h"
 #include "engine/no_more_move_bottle.h"
 #include "pieces/tile_hooks.h"
@@ -508,4 +510,116 @@ TEST(GameFlow, CascadeWalkFiresWaitingSpecialsThatHaveLanded) {
     // Only a piece still moving is left: nothing fires, nothing is found.
     EXPECT_FALSE(b.map->Cascade());
     EXPECT_EQ(b.map->tileManager->cascadingTiles.size(), 1u);
+}
+
+// --- the settle checks ---------------------------------------------------------------------
+
+TEST(GameFlow, PaintRecoloursPlainAndBreakerPiecesWithTheirPictures) {
+    FlowBoard b;
+    auto* spawner = b.controllers->AddComponent<TileSpawner>();
+    b.map->tileSpawner = spawner;
+    spawner->matchObjectSprite = {"mo0", "mo1", "mo2", "mo3", "mo4", "mo5"};
+    spawner->rowBreakerSprite = {"row0", "row1", "row2", "row3", "row4", "row5"};
+    MapBuilding building;
+    b.map->mapBuilding = &building;
+
+    using Color = TileData::TileColor;
+    using Paint = GridData::GridColorType;
+    struct Case {
+        TileData::TileType type;
+        Color color;
+        Paint paint;
+        Color expectColor;
+        const char* expectPicture;  // nullptr: unchanged
+    };
+    const Case cases[] = {
+        {TileData::TileType::match_object, Color::blue, Paint::RED_GRID, Color::red, "mo4"},
+        {TileData::TileType::row_breaker, Color::green, Paint::YELLOW_GRID, Color::yellow, "row5"},
+        {TileData::TileType::match_object, Color::red, Paint::RED_GRID, Color::red, nullptr},
+        {TileData::TileType::bee, Color::blue, Paint::RED_GRID, Color::blue, nullptr},
+    };
+    std::vector<Tile*> pieces;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Grid* grid = b.map->gridList[i];
+        grid->gridData.gridColorType = cases[i].paint;
+        Tile* piece = grid->tile;
+        piece->tileData = TileData(cases[i].type, cases[i].color);
+        piece->mainRender->picture = "before";
+        building.listColorGrid.push_back(grid);
+        pieces.push_back(piece);
+    }
+    b.map->CheckColorGrid();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(pieces[i]->Color(), cases[i].expectColor) << i;
+        EXPECT_EQ(pieces[i]->mainRender->picture,
+                  cases[i].expectPicture ? cases[i].expectPicture : "before")
+            << i;
+    }
+}
+
+TEST(GameFlow, PaintActsFromTheSecondSettleOnAndOncePerTouch) {
+    FlowBoard b;
+    auto* spawner = b.controllers->AddComponent<TileSpawner>();
+    b.map->tileSpawner = spawner;
+    MapBuilding building;
+    b.map->mapBuilding = &building;
+    Grid* painted = b.At(0, 0);
+    painted->gridData.gridColorType = GridData::GridColorType::PURPLE_GRID;
+    building.listColorGrid.push_back(painted);
+    const auto repaint = [&] {
+        painted->tile->tileData.tileColor = TileData::TileColor::blue;
+        b.flow->GridColorEffect();
+        return painted->tile->Color() == TileData::TileColor::purple;
+    };
+    EXPECT_FALSE(repaint()) << "the first settle is the dealt board";
+    EXPECT_TRUE(repaint());
+    EXPECT_FALSE(repaint()) << "no touch since the last time";
+    b.engine.input().PushDown(b.ScreenOf(b.At(2, 2)));
+    b.Frame();
+    EXPECT_TRUE(repaint());
+}
+
+// --- scene set-up --------------------------------------------------------------------------
+
+TEST(GameFlow, SceneStartFitsTheScreenFurnitureToATallScreen) {
+    FlowBoard b;
+    b.scene->camera.pixelWidth = 1080;
+    b.scene->camera.pixelHeight = 2340;  // s = 1.12
+    auto owned = std::make_unique<tb::Node>("Flow2");
+    auto* flow = owned->AddComponent<GamePlayController>();
+    flow->mapController = b.map;
+    tb::Node* panel = owned->CreateChild("win");
+    tb::Node* box = owned->CreateChild("moves");
+    tb::Node* bar = owned->CreateChild("top");
+    box->localPosition = {1, 5, 0};
+    bar->localScale = {2, 1, 1};
+    bar->localPosition = {0, 7, 0};
+    flow->winPanel = panel;
+    flow->movesBox = box;
+    flow->topBar = bar;
+    b.scene->root().AddChild(std::move(owned));
+    b.Frame();
+    EXPECT_NEAR(panel->localScale.x, 1.12f, 1e-5);
+    EXPECT_NEAR(panel->localScale.y, 1.12f, 1e-5);
+    EXPECT_NEAR(box->localScale.x, 1.12f, 1e-5);
+    EXPECT_NEAR(box->localPosition.y, 5.6f, 1e-4);
+    EXPECT_FLOAT_EQ(box->localPosition.x, 1.f);
+    EXPECT_FLOAT_EQ(bar->localScale.x, 2.f);
+    EXPECT_NEAR(bar->localScale.y, 1.12f, 1e-5);
+    EXPECT_NEAR(bar->localPosition.y, 7.84f, 1e-4);
+}
+
+TEST(GameFlow, IntroductionLevelOpensLockedWithoutHints) {
+    FlowBoard b;
+    Contance::NUMBER_LEVEL = 1000;
+    auto owned = std::make_unique<tb::Node>("Flow2");
+    auto* flow = owned->AddComponent<GamePlayController>();
+    flow->mapController = b.map;
+    tb::Node* introduce = owned->CreateChild("introduce");
+    introduce->SetActive(false);
+    flow->introduce = introduce;
+    b.scene->root().AddChild(std::move(owned));
+    EXPECT_TRUE(introduce->activeSelf());
+    EXPECT_EQ(b.touch->touchInputMask, TouchLayer::Mask(TouchLayer::IgnoreRaycast));
+    EXPECT_FALSE(flow->isTurnHelp);
 }
