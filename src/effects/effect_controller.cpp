@@ -1,20 +1,420 @@
 #include "effects/effect_controller.h"
 
+#include <array>
+#include <cstddef>
+#include <vector>
+
 #include "board/grid.h"
+#include "board/layers.h"
 #include "pieces/tile.h"
+#include "platform/engine.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/timers.h"
+#include "platform/tween.h"
 
 EffectController* EffectController::effectController = nullptr;
 
-void EffectController::Awake() { effectController = this; }
+// How one effect looks: a burst of particles and, optionally, a splash sprite that grows and
+// fades on top of them. Every effect of the board is one of these.
+struct EffectStyle {
+    const char* particle = "fx_dot";
+    tb::Color startColor = tb::Color::White();
+    tb::Color endColor{1, 1, 1, 0};
+    int count = 12;
+    float speedMin = 1.5f, speedMax = 4.f;
+    float lifeMin = 0.25f, lifeMax = 0.45f;
+    float sizeStart = 0.32f, sizeEnd = 0.06f;
+    float gravity = 0.f;
+    float spinMax = 0.f;
+    const char* splash = nullptr;  // no splash sprite when null
+    tb::Color splashColor = tb::Color::White();
+    float splashFrom = 0.4f, splashTo = 1.4f;
+    float splashSpin = 0.f;  // degrees turned while it grows
+    // Seconds until the slot is free again; the splash grows and fades over this time.
+    float duration = 0.4f;
+};
+
+namespace {
+
+// The six piece colours, in colour order, as their juice looks.
+constexpr std::array<int, 6> kPieceColors = {
+    0x4cc3ff,  // blue
+    0x7be04a,  // green
+    0xff8c16,  // orange
+    0xb25cff,  // purple
+    0xff4f6a,  // red
+    0xffd23a,  // yellow
+};
+constexpr int kNeutralColor = 0xfff3d6;
+constexpr int kHoneyColor = 0xffb21e;
+constexpr int kIceColor = 0xcff4ff;
+constexpr int kCrackerColor = 0xc98a4b;
+constexpr int kCreamColor = 0xfff8ef;
+
+tb::Color ColorOfPiece(TileData::TileColor color) {
+    const int index = static_cast<int>(color);
+    if (index < 0 || index >= static_cast<int>(kPieceColors.size()))
+        return tb::Color::Rgb(kNeutralColor);
+    return tb::Color::Rgb(kPieceColors[static_cast<size_t>(index)]);
+}
+
+tb::Color Faded(tb::Color color) {
+    color.a = 0;
+    return color;
+}
+
+// A cleared piece: juice drops in its colour and a splash.
+EffectStyle BurstStyle(tb::Color color) {
+    EffectStyle style;
+    style.startColor = color;
+    style.endColor = Faded(color);
+    style.count = 14;
+    style.gravity = 6.f;
+    style.splash = "fx_burst";
+    style.splashColor = color;
+    style.splashFrom = 0.35f;
+    style.splashTo = 1.5f;
+    style.splashSpin = 25.f;
+    style.duration = 0.4f;
+    return style;
+}
+
+// A cell repainted: a few slow sparkles that spin and fade.
+EffectStyle TwinkleStyle() {
+    EffectStyle style;
+    style.particle = "fx_spark";
+    style.startColor = tb::Color::Rgb(0xfffbe0);
+    style.endColor = Faded(tb::Color::Rgb(0xffe58a));
+    style.count = 6;
+    style.speedMin = 0.4f;
+    style.speedMax = 1.2f;
+    style.lifeMin = 0.4f;
+    style.lifeMax = 0.6f;
+    style.sizeStart = 0.45f;
+    style.sizeEnd = 0.1f;
+    style.spinMax = 180.f;
+    style.splash = "fx_spark";
+    style.splashColor = tb::Color::Rgb(0xffffff);
+    style.splashFrom = 0.2f;
+    style.splashTo = 1.1f;
+    style.splashSpin = 90.f;
+    style.duration = 0.6f;
+    return style;
+}
+
+// Ice breaking: pale shards that fall, a cold flash.
+EffectStyle IceStyle(float duration) {
+    EffectStyle style;
+    style.startColor = tb::Color::Rgb(kIceColor);
+    style.endColor = Faded(tb::Color::Rgb(0x8fdcff));
+    style.count = 10;
+    style.speedMin = 2.f;
+    style.speedMax = 4.5f;
+    style.lifeMin = 0.35f;
+    style.lifeMax = duration;
+    style.sizeStart = 0.28f;
+    style.sizeEnd = 0.12f;
+    style.gravity = 9.f;
+    style.spinMax = 360.f;
+    style.splash = "fx_burst";
+    style.splashColor = tb::Color::Rgb(0xe8fbff, 0.9f);
+    style.splashFrom = 0.5f;
+    style.splashTo = 1.3f;
+    style.duration = duration;
+    return style;
+}
+
+// Honey: thick drops that fall quickly.
+EffectStyle HoneyStyle() {
+    EffectStyle style;
+    style.startColor = tb::Color::Rgb(kHoneyColor);
+    style.endColor = Faded(tb::Color::Rgb(0xe08a00));
+    style.count = 9;
+    style.speedMin = 1.f;
+    style.speedMax = 3.f;
+    style.lifeMin = 0.3f;
+    style.lifeMax = 0.5f;
+    style.sizeStart = 0.38f;
+    style.sizeEnd = 0.2f;
+    style.gravity = 10.f;
+    style.splash = "fx_burst";
+    style.splashColor = tb::Color::Rgb(kHoneyColor, 0.85f);
+    style.duration = 0.5f;
+    return style;
+}
+
+// A cracker: brown crumbs that tumble down.
+EffectStyle CrackerStyle() {
+    EffectStyle style;
+    style.startColor = tb::Color::Rgb(kCrackerColor);
+    style.endColor = Faded(tb::Color::Rgb(0x8a5527));
+    style.count = 12;
+    style.speedMin = 1.5f;
+    style.speedMax = 3.5f;
+    style.lifeMin = 0.3f;
+    style.lifeMax = 0.5f;
+    style.sizeStart = 0.22f;
+    style.sizeEnd = 0.14f;
+    style.gravity = 12.f;
+    style.spinMax = 270.f;
+    style.duration = 0.5f;
+    return style;
+}
+
+// Obstacles and candies leaving the board, by type.
+EffectStyle TypeStyle(const Tile& tile) {
+    switch (tile.Type()) {
+        case TileData::TileType::candy: {
+            EffectStyle style = BurstStyle(ColorOfPiece(tile.Color()));
+            style.particle = "fx_spark";
+            style.spinMax = 240.f;
+            return style;
+        }
+        case TileData::TileType::hatde:
+        case TileData::TileType::coconut_2:
+            return CrackerStyle();
+        case TileData::TileType::muffin: {
+            EffectStyle style = CrackerStyle();
+            style.startColor = tb::Color::Rgb(0xe9b872);
+            style.splash = "fx_burst";
+            style.splashColor = tb::Color::Rgb(0xffe2b0, 0.8f);
+            return style;
+        }
+        case TileData::TileType::cow: {
+            EffectStyle style = BurstStyle(tb::Color::Rgb(kCreamColor));
+            style.gravity = 2.f;
+            return style;
+        }
+        default:
+            return BurstStyle(ColorOfPiece(tile.Color()));
+    }
+}
+
+// Depth-first search for a node by name.
+tb::Node* FindNamed(tb::Node& from, std::string_view name) {
+    if (from.name() == name) return &from;
+    for (const auto& child : from.children())
+        if (tb::Node* found = FindNamed(*child, name)) return found;
+    return nullptr;
+}
+
+// Where an effect for a piece plays: its picture, which may be tilted or bounced, else its node.
+tb::Vec3 PositionOf(const Tile& tile) {
+    if (tb::Node* picture = tile.MainNode()) return picture->WorldPosition();
+    return tile.node().WorldPosition();
+}
+
+}  // namespace
+
+void EffectController::Awake() {
+    effectController = this;
+    slots_.clear();
+    slots_.reserve(kMaxSlots);
+    effectsRoot_ = nullptr;
+    FindEffectsRoot();
+}
 
 void EffectController::OnDestroy() {
     if (effectController == this) effectController = nullptr;
+    // The pending releases point back here; the effect nodes may outlive this controller.
+    if (IsAwake())
+        for (const Slot& slot : slots_)
+            engine().timers().Cancel(slot.release);
+    slots_.clear();
+    effectsRoot_ = nullptr;
+    effectsLife_.reset();
 }
 
-void EffectController::CreateEffectTileType(Tile*) {}
-void EffectController::CreateEffectTileColor(Tile*) {}
-void EffectController::CreateEffectDynamic(Grid*) {}
-void EffectController::CreateEffectYogurt(Tile*) {}
-void EffectController::ClearBurst(tb::Vec3, TileData::TileColor) {}
-void EffectController::Twinkle(tb::Vec3) {}
-void EffectController::IceCageBreak(tb::Vec3) {}
+tb::Node* EffectController::FindEffectsRoot() {
+    if (effectsRoot_ && !effectsLife_.expired() && !effectsRoot_->IsDestroyed())
+        return effectsRoot_;
+    // The old parent of the pooled nodes is gone, and its nodes with it.
+    slots_.clear();
+    effectsRoot_ = nullptr;
+    tb::Node* found = nullptr;
+    if (tb::Scene* scene = node().scene()) found = FindNamed(scene->root(), kEffectsNodeName);
+    if (!found) found = node().Find(kEffectsNodeName);
+    if (!found) found = node().CreateChild(std::string(kEffectsNodeName));
+    effectsRoot_ = found;
+    effectsLife_ = found->LifeToken();
+    return effectsRoot_;
+}
+
+EffectController::Slot* EffectController::TakeSlot() {
+    tb::Node* root = FindEffectsRoot();
+    if (!root) return nullptr;
+    for (Slot& slot : slots_)
+        if (!slot.busy) return &slot;
+    if (slots_.size() < kMaxSlots) {
+        Slot slot;
+        slot.node = root->CreateChild("Effect");
+        slot.node->sortingLayer = SortingLayer::Effect;
+        slot.node->AddParticles();
+        slot.splash = slot.node->CreateChild("Splash");
+        slot.splash->sortingLayer = SortingLayer::Effect;
+        slot.splash->sortingOrder = 1;
+        slot.splash->AddSprite("fx_burst").visible = false;
+        slots_.push_back(slot);
+        return &slots_.back();
+    }
+    // Every slot is playing: the oldest effect gives way to the new one.
+    Slot* oldest = &slots_.front();
+    for (Slot& slot : slots_)
+        if (slot.startedSerial < oldest->startedSerial) oldest = &slot;
+    Release(*oldest);
+    return oldest;
+}
+
+void EffectController::Release(Slot& slot) {
+    if (!slot.node) return;
+    tb::Engine& eng = engine();
+    eng.timers().Cancel(slot.release);
+    slot.release = 0;
+    eng.tweens().CancelTarget(*slot.node);
+    eng.tweens().CancelTarget(*slot.splash);
+    for (tb::Particle& particle : slot.node->particles->particles)
+        particle.alive = false;
+    slot.splash->sprite->visible = false;
+    slot.node->SetActive(false);
+    slot.busy = false;
+}
+
+void EffectController::Play(tb::Vec3 worldPosition, const EffectStyle& style) {
+    if (!IsAwake()) return;
+    Slot* slot = TakeSlot();
+    if (!slot) return;
+    tb::Engine& eng = engine();
+    slot->busy = true;
+    slot->startedSerial = ++serial_;
+    slot->node->SetActive(true);
+    slot->node->SetWorldPosition(worldPosition);
+
+    tb::ParticleEmitter& emitter = *slot->node->particles;
+    emitter.picture = style.particle;
+    emitter.startColor = style.startColor;
+    emitter.endColor = style.endColor;
+    emitter.lifeMin = style.lifeMin;
+    emitter.lifeMax = style.lifeMax;
+    emitter.speedMin = style.speedMin;
+    emitter.speedMax = style.speedMax;
+    emitter.sizeStart = style.sizeStart;
+    emitter.sizeEnd = style.sizeEnd;
+    emitter.gravity = style.gravity;
+    emitter.spinMax = style.spinMax;
+    emitter.spreadDegrees = 360.f;
+    emitter.emitting = false;
+    emitter.capacity = kParticlesPerSlot;
+    emitter.Burst(style.count < kParticlesPerSlot ? style.count : kParticlesPerSlot, eng.random());
+
+    tb::Node& splash = *slot->splash;
+    if (style.splash) {
+        tb::SpriteRenderer& sprite = *splash.sprite;
+        sprite.picture = style.splash;
+        sprite.color = style.splashColor;
+        sprite.visible = true;
+        splash.localPosition = {};
+        splash.localScale = tb::Vec3::One() * style.splashFrom;
+        splash.localEulerAngles = {0, 0, static_cast<float>(eng.random().Range(0, 360))};
+        eng.tweens()
+            .Scale(splash, tb::Vec3::One() * style.splashTo, style.duration)
+            .SetEase(tb::Ease::OutCubic);
+        eng.tweens().Fade(splash, 0.f, style.duration).SetEase(tb::Ease::InQuad);
+        if (style.splashSpin != 0.f)
+            eng.tweens().RotateAround(splash, {0, 0, 1}, style.splashSpin, style.duration);
+    } else {
+        splash.sprite->visible = false;
+    }
+
+    // Particles may outlive the splash by a little; the slot frees when the longest is done.
+    const float until = style.duration > style.lifeMax ? style.duration : style.lifeMax;
+    const size_t index = static_cast<size_t>(slot - slots_.data());
+    slot->release = eng.timers().After(
+        until,
+        [this, index] {
+            if (index < slots_.size()) {
+                slots_[index].release = 0;
+                Release(slots_[index]);
+            }
+        },
+        slot->node);
+}
+
+int EffectController::BusyEffectCount() const {
+    int busy = 0;
+    for (const Slot& slot : slots_)
+        if (slot.busy) ++busy;
+    return busy;
+}
+
+int EffectController::EffectNodeCount() const {
+    return static_cast<int>(slots_.size());
+}
+
+// --- goal reports --------------------------------------------------------------------------------
+
+void EffectController::CreateEffectTileType(Tile* tile) {
+    if (!tile) return;
+    Play(PositionOf(*tile), TypeStyle(*tile));
+    // The cleared candy or obstacle will also go to the level's goal counters from here; that
+    // counting is still to be written, so for now this only shows the effect.
+}
+
+void EffectController::CreateEffectTileColor(Tile* tile) {
+    if (!tile) return;
+    ClearBurst(PositionOf(*tile), tile->Color());
+    // The cleared piece's colour will also go to the level's orders from here; that counting is
+    // still to be written, so for now this only shows the effect.
+}
+
+void EffectController::CreateEffectDynamic(Grid* grid) {
+    if (!grid) return;
+    const tb::Vec3 where = grid->node().WorldPosition();
+    switch (grid->gridData.gridDynamicType) {
+        case GridData::GridDynamicType::HONEY_GRID:
+            Play(where, HoneyStyle());
+            break;
+        case GridData::GridDynamicType::ICE_GRID:
+            Play(where, IceStyle(kIceEffectSeconds));
+            break;
+        case GridData::GridDynamicType::CRACKER_GRID:
+            Play(where, CrackerStyle());
+            break;
+        case GridData::GridDynamicType::ICE_CRACKER_GRID: {
+            EffectStyle style = CrackerStyle();
+            style.startColor = tb::Color::Rgb(kIceColor);
+            style.splash = "fx_burst";
+            style.splashColor = tb::Color::Rgb(0xe8fbff, 0.9f);
+            Play(where, style);
+            break;
+        }
+        default:
+            break;
+    }
+    // Honey and crackers cleared here will also go to the level's goal counters; that counting
+    // is still to be written, so for now this only shows the effect.
+}
+
+void EffectController::CreateEffectYogurt(Tile* tile) {
+    if (!tile) return;
+    EffectStyle style = BurstStyle(tb::Color::Rgb(kCreamColor));
+    style.gravity = 3.f;
+    Play(PositionOf(*tile), style);
+    // The cleared yogurt will also go to the level's goal counters from here; that counting is
+    // still to be written, so for now this only shows the effect.
+}
+
+// --- pure visuals
+// ---------------------------------------------------------------------------------
+
+void EffectController::ClearBurst(tb::Vec3 worldPosition, TileData::TileColor color) {
+    Play(worldPosition, BurstStyle(ColorOfPiece(color)));
+}
+
+void EffectController::Twinkle(tb::Vec3 worldPosition) {
+    Play(worldPosition, TwinkleStyle());
+}
+
+void EffectController::IceCageBreak(tb::Vec3 worldPosition) {
+    Play(worldPosition, IceStyle(0.5f));
+}

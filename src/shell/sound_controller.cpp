@@ -1,20 +1,108 @@
 #include "shell/sound_controller.h"
 
+#include <algorithm>
+#include <array>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/preferences.h"
+#include "platform/timers.h"
+
 SoundController* SoundController::sound = nullptr;
 
-void SoundController::Awake() { sound = this; }
+namespace {
+
+// The saved switch for sound effects and its "off" value.
+constexpr std::string_view kSoundKey = "SOUND";
+constexpr std::string_view kOffState = "OFF";
+
+// How loud each effect plays.
+constexpr float kClickVolume = 0.8f;
+constexpr float kSwapVolume = 0.6f;
+constexpr float kWrongVolume = 0.7f;
+constexpr float kEatVolume = 0.7f;
+constexpr float kDropVolume = 0.35f;
+constexpr float kBlendedVolume = 0.8f;
+constexpr float kIceVolume = 0.7f;
+constexpr float kCowVolume = 0.8f;
+
+// Match pops climb in pitch while clears follow each other closely (a cascade), and start low
+// again after a pause this long.
+constexpr double kMatchStreakGap = 1.0;
+
+}  // namespace
+
+void SoundController::Awake() {
+    // One controller plays for the whole run; a later one stays silent.
+    if (!sound) sound = this;
+}
 
 void SoundController::OnDestroy() {
     if (sound == this) sound = nullptr;
+    if (IsAwake()) engine().timers().Cancel(matchHoldTimer_);
+    matchHoldTimer_ = 0;
 }
 
-void SoundController::Click() {}
-void SoundController::Swap_Move() {}
-void SoundController::WrongSwap() {}
-void SoundController::MatchSwap(float) {}
-void SoundController::dropSoundPlay() {}
-void SoundController::BlendedSound() {}
-void SoundController::EatSoundPlay() {}
-void SoundController::IceSoundPlay() {}
-void SoundController::CowSound() {}
-void SoundController::Play(std::string_view, float) {}
+bool SoundController::SoundOn() const {
+    if (!IsAwake()) return false;
+    return engine().prefs().GetString(kSoundKey, "ON") != kOffState;
+}
+
+void SoundController::Play(std::string_view clip, float volume) {
+    if (clip.empty() || !SoundOn()) return;
+    engine().audio().PlayOneShot(clip, volume);
+}
+
+void SoundController::Click() {
+    Play(kClipClick, kClickVolume);
+}
+
+void SoundController::Swap_Move() {
+    Play(kClipSwap, kSwapVolume);
+}
+
+void SoundController::WrongSwap() {
+    Play(kClipWrongSwap, kWrongVolume);
+}
+
+void SoundController::MatchSwap(float holdSeconds) {
+    // Many pieces clear in the same moment; one pop stands for all of them, and no new pop
+    // starts until the hold has passed.
+    if (isPlayMatchSwap || !IsAwake() || !SoundOn()) return;
+    tb::Engine& eng = engine();
+    const double now = eng.clock().time();
+    if (countMatchSwap > 0 && now - lastMatchSwapTime_ > kMatchStreakGap) countMatchSwap = 0;
+    const int pitches = std::clamp(numberMatchSwap, 1, static_cast<int>(kClipMatch.size()));
+    const int step = std::clamp(countMatchSwap, 0, pitches - 1);
+    Play(kClipMatch[static_cast<size_t>(step)], kEatVolume);
+    countMatchSwap = step + 1 < pitches ? step + 1 : step;
+    lastMatchSwapTime_ = now;
+    isPlayMatchSwap = true;
+    matchHoldTimer_ = eng.timers().After(
+        holdSeconds > 0 ? holdSeconds : 0.f,
+        [this] {
+            isPlayMatchSwap = false;
+            matchHoldTimer_ = 0;
+        },
+        &node());
+}
+
+void SoundController::dropSoundPlay() {
+    Play(kClipDrop, kDropVolume);
+}
+
+void SoundController::BlendedSound() {
+    Play(kClipBlended, kBlendedVolume);
+}
+
+void SoundController::EatSoundPlay() {
+    Play(kClipEat, kEatVolume);
+}
+
+void SoundController::IceSoundPlay() {
+    Play(kClipIce, kIceVolume);
+}
+
+void SoundController::CowSound() {
+    Play(kClipCow, kCowVolume);
+}
