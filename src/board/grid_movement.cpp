@@ -144,41 +144,50 @@ float Grid::MoveTileFromSpawner(tb::Vec3 spawnerPosition, float timeToMoveToSpaw
     if (!engine) return 0.f;
     Tile* piece = tile;
     tb::Node& node = piece->node();
+    const bool bounce = finishType == Finish::BOUNCE;
+    const float wait = std::max(timeToMoveToSpawner, 0.f);
 
-    // The piece waits out of sight at the entry point above the spawner until its turn comes.
+    // The piece waits out of sight at the entry point above the spawner until its turn comes;
+    // the wait and the fall run on one tween so that the pieces of a refill land together.
     node.localPosition = spawnerPosition;
-    if (timeToMoveToSpawner > 0.f) node.SetActive(false);
-
-    piece->moveTimer = engine->timers().After(
-        timeToMoveToSpawner,
-        [this, engine, piece, spawnerPosition, timeToMoveCenterGrid, finishType, isSoundDrop] {
-            piece->moveTimer = 0;
-            tb::Node& n = piece->node();
-            n.SetActive(true);
-            n.localPosition = spawnerPosition;
-            const bool bounce = finishType == Finish::BOUNCE;
-            tb::TweenId stretch = 0;
-            tb::Vec3 moveback;
-            if (bounce) {
-                stretch = Stretch(*engine, n);
-                moveback = MoveBackFrom(n.localPosition);
-            }
-            if (isSoundDrop) ScheduleDropSound(*engine, n, timeToMoveCenterGrid);
-            piece->moveAction = engine->tweens()
-                                    .MoveLocal(n, kCenter, timeToMoveCenterGrid)
-                                    .SetEase(tb::Ease::Linear)
-                                    .OnComplete([this, engine, piece, bounce, moveback, stretch] {
-                                        piece->moveAction = 0;
-                                        if (bounce) {
-                                            Land(*this, *engine, piece, moveback, stretch);
-                                        } else {
-                                            FinishMoving(false);
-                                        }
-                                    })
-                                    .id();
-        },
-        &node);
-    EndMovingAfter(*engine, piece, timeToMoveToSpawner + timeToMoveCenterGrid);
+    if (wait > 0.f) {
+        node.SetActive(false);
+        piece->moveTimer = engine->timers().After(
+            wait,
+            [piece] {
+                piece->moveTimer = 0;
+                piece->node().SetActive(true);
+            },
+            &node);
+    }
+    tb::TweenId stretch = 0;
+    if (bounce) {
+        const tb::Vec3 scale = node.localScale;
+        stretch = engine->tweens()
+                      .Scale(node,
+                             {scale.x * (1 - GameConstants::TILE_SCALE_DROP),
+                              scale.y * (1 + GameConstants::TILE_SCALE_DROP), 1},
+                             GameConstants::TIME_TILE_BOUNE)
+                      .SetDelay(wait)
+                      .id();
+    }
+    const tb::Vec3 moveback = bounce ? MoveBackFrom(spawnerPosition) : kCenter;
+    if (isSoundDrop) ScheduleDropSound(*engine, node, wait + timeToMoveCenterGrid);
+    piece->moveAction = engine->tweens()
+                            .MoveLocal(node, kCenter, timeToMoveCenterGrid)
+                            .SetDelay(wait)
+                            .SetFrom(spawnerPosition)
+                            .SetEase(tb::Ease::Linear)
+                            .OnComplete([this, engine, piece, bounce, moveback, stretch] {
+                                piece->moveAction = 0;
+                                if (bounce) {
+                                    Land(*this, *engine, piece, moveback, stretch);
+                                } else {
+                                    FinishMoving(false);
+                                }
+                            })
+                            .id();
+    EndMovingAfter(*engine, piece, wait + timeToMoveCenterGrid);
     return 0.f;
 }
 
@@ -191,33 +200,41 @@ float Grid::MoveTileThroughPortal(tb::Vec3 portalInPosition, tb::Vec3 portalOutP
     tb::Node& node = piece->node();
     const bool bounce = finishType == Finish::BOUNCE;
     const tb::TweenId stretch = bounce ? Stretch(*engine, node) : 0;
+    const tb::Vec3 moveback = bounce ? MoveBackFrom(portalOutPosition) : kCenter;
+    const float toInlet = std::max(timeToInPortal, 0.f);
+    const float toCenter = std::max(timeToMoveCenterGrid, 0.f);
+    const float total = toInlet + toCenter;
+    if (isSoundDrop) ScheduleDropSound(*engine, node, total);
 
-    piece->moveAction =
-        engine->tweens()
-            .MoveLocal(node, portalInPosition, timeToInPortal)
-            .SetEase(tb::Ease::Linear)
-            .OnComplete([this, engine, piece, portalOutPosition, timeToMoveCenterGrid, bounce,
-                         isSoundDrop, stretch] {
-                tb::Node& n = piece->node();
-                n.localPosition = portalOutPosition;
-                const tb::Vec3 moveback = MoveBackFrom(portalOutPosition);
-                if (isSoundDrop) ScheduleDropSound(*engine, n, timeToMoveCenterGrid);
-                piece->moveAction =
-                    engine->tweens()
-                        .MoveLocal(n, kCenter, timeToMoveCenterGrid)
-                        .SetEase(tb::Ease::Linear)
-                        .OnComplete([this, engine, piece, bounce, moveback, stretch] {
-                            piece->moveAction = 0;
-                            if (bounce) {
-                                Land(*this, *engine, piece, moveback, stretch);
-                            } else {
-                                FinishMoving(false);
-                            }
-                        })
-                        .id();
-            })
-            .id();
-    EndMovingAfter(*engine, piece, timeToInPortal + timeToMoveCenterGrid);
+    // Both legs run on one clock: into the inlet, then out of the outlet down to the centre.
+    const tb::Vec3 start = node.localPosition;
+    tb::Node* moving = &node;
+    auto place = [moving, start, portalInPosition, portalOutPosition, toInlet, toCenter,
+                  total](float progress) {
+        const float elapsed = progress * total;
+        if (elapsed < toInlet) {
+            moving->localPosition = tb::Lerp(start, portalInPosition, elapsed / toInlet);
+        } else if (toCenter > 0.f) {
+            const float t = std::min((elapsed - toInlet) / toCenter, 1.f);
+            moving->localPosition = tb::Lerp(portalOutPosition, kCenter, t);
+        } else {
+            moving->localPosition = kCenter;
+        }
+    };
+    piece->moveAction = engine->tweens()
+                            .Value(0.f, 1.f, total, place, &node)
+                            .SetEase(tb::Ease::Linear)
+                            .OnComplete([this, engine, piece, bounce, moveback, stretch] {
+                                piece->moveAction = 0;
+                                piece->node().localPosition = kCenter;
+                                if (bounce) {
+                                    Land(*this, *engine, piece, moveback, stretch);
+                                } else {
+                                    FinishMoving(false);
+                                }
+                            })
+                            .id();
+    EndMovingAfter(*engine, piece, total);
     return 0.f;
 }
 

@@ -12,7 +12,7 @@
 #include "engine/map_controller.h"
 #include "pieces/conveyor.h"
 #include "pieces/piece_services.h"
-#include "platform/timers.h"
+#include "platform/tween.h"
 
 namespace {
 
@@ -277,21 +277,24 @@ float TileSpawner::SpawnTileAtGridPatch(Grid* rootGrid, Grid::Direction directio
 
             // The piece waits unseen at the entry point, then takes the portal.
             piece->CancelMoveAction();
-            piece->isMoving = true;
             piece->node().localPosition = spawnerPosition;
-            piece->node().SetActive(false);
-            if (tb::Engine* engine = piece_services::EngineOf(piece->node())) {
-                piece->moveTimer = engine->timers().After(
-                    wait,
-                    [cell, spawnerPosition, portalIn, portalOut, toInlet, toCenter, isSoundDrop] {
-                        Tile* waiting = cell->tile;
-                        if (!waiting) return;
-                        waiting->moveTimer = 0;
-                        waiting->node().localPosition = spawnerPosition;
-                        cell->MoveTileThroughPortal(portalIn, portalOut, toInlet, toCenter,
-                                                    Tile::MoveFinishType::BOUNCE, isSoundDrop);
-                    },
-                    &piece->node());
+            auto enter = [cell, spawnerPosition, portalIn, portalOut, toInlet, toCenter,
+                          isSoundDrop] {
+                Tile* waiting = cell->tile;
+                if (!waiting) return;
+                waiting->moveAction = 0;
+                waiting->node().localPosition = spawnerPosition;
+                cell->MoveTileThroughPortal(portalIn, portalOut, toInlet, toCenter,
+                                            Tile::MoveFinishType::BOUNCE, isSoundDrop);
+            };
+            tb::Engine* engine = piece_services::EngineOf(piece->node());
+            if (wait > 0.f && engine) {
+                piece->isMoving = true;
+                piece->node().SetActive(false);
+                piece->moveAction =
+                    engine->tweens().Delay(wait, &piece->node()).OnComplete(enter).id();
+            } else {
+                enter();
             }
         } else {
             const float toCenter = Steps(fall);

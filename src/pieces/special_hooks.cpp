@@ -6,6 +6,7 @@
 #include "pieces/piece_services.h"
 #include "pieces/special_pieces.h"
 #include "pieces/tile.h"
+#include "platform/skeleton.h"
 #include "platform/tween.h"
 
 namespace {
@@ -18,8 +19,9 @@ TileSpawner* Factory() {
 // Switches the animated picture to the special's own animation; the transformation itself takes
 // the usual time.
 float PlayTransform(Tile* tile, std::string_view animationName) {
-    (void)tile;
-    (void)animationName;
+    if (tile && tile->anim && !animationName.empty()) {
+        tile->anim->SetAnimation(0, std::string(animationName), true);
+    }
     return GameConstants::TIME_TRANSFORM_PROCESS;
 }
 

@@ -16,6 +16,7 @@
 #include "pieces/special_pieces.h"
 #include "pieces/tile_hooks.h"
 #include "platform/log.h"
+#include "platform/skeleton.h"
 #include "platform/timers.h"
 #include "platform/tween.h"
 #include "shell/sound_controller.h"
@@ -129,7 +130,8 @@ void Tile::Awake() {
     tb::Node* enhance = EnhanceNode();
     mainRender = main ? main->sprite.get() : nullptr;
     enhanceRender = enhance ? enhance->sprite.get() : nullptr;
-    anim = nullptr;
+    anim = node().GetComponent<tb::SkeletonAnimation>();
+    if (!anim && main) anim = main->GetComponent<tb::SkeletonAnimation>();
 }
 
 tb::Node* Tile::MainNode() const {
@@ -326,7 +328,11 @@ void Tile::BreakCover(bool destroyCoverVisual) {
         }
         isTransforming = false;
         if (destroyCoverVisual && overlay) {
-            if (tb::Node* cover = overlay->Child(0)) cover->Destroy();
+            for (const auto& child : overlay->children()) {
+                if (child->IsDestroyed()) continue;
+                child->Destroy();
+                break;
+            }
         }
     };
     // The overlay fades out instantly; the removal itself happens on the next frame.
@@ -438,9 +444,13 @@ void Tile::OnNearbyTileCleared(Tile* cleared, std::string_view colorName) {
 
 void Tile::CowIdle() {
     if (!grid || !grid->tile) return;
-    // The cow's animation lives two levels under the overlay; the animated character art plays
-    // its resting loop again.
-    (void)Cow::ANIMATION_NAME_Idle;
+    // The cow character sits under the overlay, its animation one level further down.
+    tb::Node* overlay = EnhanceNode();
+    tb::Node* character = overlay ? overlay->Child(0) : nullptr;
+    tb::Node* body = character ? character->Child(0) : nullptr;
+    if (auto* cowAnim = body ? body->GetComponent<tb::SkeletonAnimation>() : nullptr) {
+        cowAnim->SetAnimation(0, std::string(Cow::ANIMATION_NAME_Idle), true);
+    }
 }
 
 // --- clearing ----------------------------------------------------------------------------------
