@@ -124,7 +124,7 @@ TEST(AnimationLibrary, TheShippedTableHasTheGamesAnimations) {
     const std::vector<std::pair<const char*, std::vector<const char*>>> expected = {
         {"customer", {"idle", "walk", "eat", "smile", "win"}},
         {"boss", {"idle", "trungdan", "win", "die"}},
-        {"tile", {"ngang", "doc", "nocheo", "noto", "nonho", "rainbow", "magnet", "binhthuong"}},
+        {"piece", {"ngang", "doc", "nocheo", "noto", "nonho", "rainbow", "magnet", "binhthuong"}},
     };
     for (const auto& [skeleton, names] : expected) {
         for (const char* name : names) {
