@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/window.h"
+#include "platform/log.h"
 #include "platform/preferences.h"
 #include "tools/level_tool.h"
 
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
             },
             "WxH");
 
+    std::string logLevel = "warn";
+    app.add_option("--log", logLevel, "How much the log shows on stderr")
+        ->check(CLI::IsMember({"off", "error", "warn", "info", "debug"}));
+
     CLI::App* level = app.add_subcommand("level", "Read a level file and print the loaded level");
     std::string levelFile;
     level->add_option("FILE", levelFile, "Level file (JSON)")->required();
@@ -76,6 +81,7 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
 
+    tb::log::setConsoleLevel(logLevel);
     if (*level) return RunLevelCommand(levelFile);
 
     auto [w, h] = *ParseSize(size);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "app/sdl_audio.h"
@@ -72,6 +73,21 @@ struct WindowDeleter {
 struct RendererDeleter {
     void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
 };
+
+// The strawberry from the start-up screen, as the window's icon where the desktop shows one.
+void SetWindowIcon(SDL_Window* window, const std::filesystem::path& assetsDir) {
+    if (assetsDir.empty()) return;
+    Resources resources(assetsDir);
+    auto path = resources.PicturePath("loading_strawberry");
+    if (!path) return;
+    SDL_RWops* rw = SDL_RWFromFile(path->string().c_str(), "rb");
+    if (!rw) return;
+    SDL_Surface* icon = IMG_LoadSizedSVG_RW(rw, 0, 64);
+    SDL_RWclose(rw);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
 
 // The back key (Escape on a desktop): quits the game. This is the one place where the game's own
 // handling of the key would come first.
@@ -174,6 +190,8 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
         return 1;
     }
     SDL_SetWindowMinimumSize(window.get(), 180, 320);
+    const std::filesystem::path assetsDir = Resources::FindAssetsDir(options.assetsDir, argv0);
+    SetWindowIcon(window.get(), assetsDir);
     std::unique_ptr<SDL_Renderer, RendererDeleter> sdlRenderer;
     if (!screenshot && !NoDisplay())
         sdlRenderer.reset(SDL_CreateRenderer(window.get(), -1,
@@ -185,8 +203,13 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
         return 1;
     }
 
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdlRenderer.get(), &info) == 0)
+        log::info(std::string("Drawing with ") + info.name +
+                  ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? " (vsync)" : ""));
+
     EngineOptions engineOptions;
-    engineOptions.assetsDir = Resources::FindAssetsDir(options.assetsDir, argv0);
+    engineOptions.assetsDir = assetsDir;
     engineOptions.prefsPath = options.prefsPath;
     engineOptions.seed = options.seed;
     Engine engine(engineOptions);
@@ -213,7 +236,8 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
         if (!renderer.CaptureWritten()) status = 1;
     } else {
         const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-        Uint64 last = SDL_GetPerformanceCounter();
+        const Uint64 started = SDL_GetPerformanceCounter();
+        Uint64 last = started;
         double deadline = static_cast<double>(last) / ticksPerSecond;
         while (!engine.QuitRequested()) {
             SDL_Event event;
@@ -235,6 +259,9 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             else if (after > deadline + kFrameTime)
                 deadline = after;
         }
+        double seconds = (SDL_GetPerformanceCounter() - started) / ticksPerSecond;
+        log::debug("Ran " + std::to_string(engine.clock().frame()) + " frames in " +
+                   std::to_string(seconds) + " s");
     }
 
     engine.SetRenderer(nullptr);
