@@ -35,8 +35,8 @@ class SoundController : public tb::Component {
     static constexpr std::string_view kClipClick = "click";
     static constexpr std::string_view kClipSwap = "swap";
     static constexpr std::string_view kClipWrongSwap = "wrong_swap";
-    static constexpr std::array<std::string_view, 4> kClipMatch = {"match_1", "match_2",
-                                                                   "match_3", "match_4"};
+    static constexpr std::array<std::string_view, 4> kClipMatch = {"match_1", "match_2", "match_3",
+                                                                   "match_4"};
     static constexpr std::string_view kClipEat = "eat";
     static constexpr std::string_view kClipDrop = "drop";
     static constexpr std::string_view kClipBlended = "blended";
