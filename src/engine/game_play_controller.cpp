@@ -1,6 +1,5 @@
 #include "engine/game_play_controller.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
