@@ -105,7 +105,12 @@ class InputFeed {
         Input& input = engine_.input();
         switch (event.type) {
             case SDL_QUIT:
+            case SDL_APP_TERMINATING:
                 engine_.RequestQuit();
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                // A phone may end a game in the background without warning: save now.
+                engine_.prefs().Flush();
                 break;
             case SDL_KEYDOWN:
                 if (event.key.repeat == 0 &&
