@@ -407,3 +407,49 @@ TEST(TileFactoryDeal, ReDealingStopsOnceTheBoardIsAcceptedAndGivesUpAfter201Trie
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TileFactoryDeal, AReDealtPieceKeepsItsCoverAndThePooledOneLeavesItBehind) {
+    struct Case {
+        std::string modifier;
+        bool block;  // the cover is a copied block rather than the overlay picture
+    };
+    for (const Case& k : {Case{"ice_cage", false}, Case{"ice_block", true}}) {
+        SCOPED_TRACE(k.modifier);
+        BoardHarness h(Level(1, 1,
+                             R"("objects": {"0_0": {"type": "match_object", "color": "random",
+                                                          "modifierType": ")" +
+                                 k.modifier + R"("}}, "colors": {"red": 1, "blue": 1})"));
+        h.Build();
+        Grid* cell = h.map->gridList[0];
+        Tile* before = cell->tile;
+        ASSERT_NE(before, nullptr);
+        // One forced re-deal.
+        h.map->mapConditionChecker = std::make_unique<ScriptedChecker>(cell, 1, true);
+        h.map->mapConditionCheckerMatch2x2 = std::make_unique<ScriptedChecker>(cell, 0, true);
+        h.building->CheckValidFillTiles();
+        Tile* after = cell->tile;
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->Modifier(), before->Modifier());
+        tb::Node* overlay = after->node().Find("enhance");
+        if (k.block) {
+            int blocks = 0;
+            for (const auto& child : overlay->children())
+                blocks += !child->IsDestroyed() && child->name() == "ice_block";
+            EXPECT_EQ(blocks, 1);
+        } else {
+            EXPECT_TRUE(overlay->sprite->visible);
+            EXPECT_EQ(overlay->sprite->picture, "obstacle_ice_cage");
+        }
+        if (after != before) {
+            tb::Node* parked = before->node().Find("enhance");
+            EXPECT_FALSE(parked->sprite->visible);
+            for (const auto& child : parked->children())
+                EXPECT_TRUE(child->IsDestroyed());
+            EXPECT_EQ(before->grid, nullptr);
+        }
+    }
+}
+
+}  // namespace
