@@ -41,6 +41,8 @@ void RemoveLayer(Grid* grid) {
 }
 
 tb::Node* LayerNode(const Grid* grid) {
+    if (tb::Node* shown = grid->DynamicRenderNode()) return shown;
+    if (tb::Node* found = grid->node().Find("dynamicComponents/dynamic")) return found;
     return grid->node().Find("dynamic");
 }
 
