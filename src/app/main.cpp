@@ -3,6 +3,10 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <vector>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -11,6 +15,8 @@
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "tools/level_tool.h"
+#include "tools/sim.h"
+#include "tools/sound_bank.h"
 
 namespace {
 
@@ -20,6 +26,14 @@ constexpr int kUsageError = 2;
 int RunLevelCommand(const std::string& file) {
     return RunLevelTool(file, std::cout, std::cerr);
 }
+
+// The headless driver parses its own options (they differ from the window's).
+int RunSim(int argc, char** argv) {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return RunSimCommand(args, std::cin, std::cout, std::cerr);
+}
+
+int RunMakeSounds(const std::string& dir) { return WriteSoundBank(dir, std::cerr); }
 
 // "WxH" with both sides between 16 and 8192 pixels.
 std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
@@ -40,6 +54,8 @@ std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "sim") return RunSim(argc, argv);
+
     CLI::App app{"Tangberry, a match-3 puzzle game of fruit, juice and sweets"};
     app.require_subcommand(0, 1);
 
@@ -66,9 +82,24 @@ int main(int argc, char** argv) {
     app.add_option("--log", logLevel, "How much the log shows on stderr")
         ->check(CLI::IsMember({"off", "error", "warn", "info", "debug"}));
 
+    int levelNumber = 0;
+    std::string levelDocumentFile;
+    app.add_option("--level", levelNumber, "Open the gameplay screen of this level")
+        ->check(CLI::Range(1, 100000));
+    app.add_option("--level-file", levelDocumentFile,
+                   "Play this level document (as level --level, default 1)")
+        ->check(CLI::ExistingFile);
+
     CLI::App* level = app.add_subcommand("level", "Read a level file and print the loaded level");
     std::string levelFile;
     level->add_option("FILE", levelFile, "Level file (JSON)")->required();
+
+    app.add_subcommand("sim", "Play a level headless from a script (see README)");
+
+    CLI::App* makeSounds =
+        app.add_subcommand("make-sounds", "Write the synthesised sound effects as WAV files");
+    std::string soundsDir;
+    makeSounds->add_option("DIR", soundsDir, "Folder to write into")->required();
 
     try {
         app.parse(argc, argv);
@@ -83,6 +114,19 @@ int main(int argc, char** argv) {
 
     tb::log::setConsoleLevel(logLevel);
     if (*level) return RunLevelCommand(levelFile);
+    if (*makeSounds) return RunMakeSounds(soundsDir);
+
+    if (levelNumber > 0) window.level = levelNumber;
+    if (!levelDocumentFile.empty()) {
+        std::ifstream file(levelDocumentFile, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        if (!file) {
+            std::cerr << "tangberry: cannot read " << levelDocumentFile << "\n";
+            return kUsageError;
+        }
+        window.levelDocument = text.str();
+    }
 
     auto [w, h] = *ParseSize(size);
     window.width = w;

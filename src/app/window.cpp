@@ -226,7 +226,16 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     InputFeed feed(engine, renderer, window.get());
 
     RegisterScenes(engine.scenes());
-    engine.scenes().LoadScene(GameConstants::LOADING_SCENE_NAME);
+    if (options.level || options.levelDocument) {
+        const int level = options.level.value_or(1);
+        Contance::NUMBER_LEVEL = level;
+        if (options.levelDocument)
+            engine.resources().OverrideText("MapTangberry" + std::to_string(level),
+                                            *options.levelDocument);
+        engine.scenes().LoadScene(GameConstants::GAMEPLAY_SCENE_NAME);
+    } else {
+        engine.scenes().LoadScene(GameConstants::LOADING_SCENE_NAME);
+    }
 
     int status = 0;
     if (screenshot) {

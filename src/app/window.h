@@ -15,6 +15,10 @@ struct WindowOptions {
     int frames = 120;
     int width = 540;
     int height = 960;
+    // Open the gameplay screen of this level directly instead of the start-up scene.
+    std::optional<int> level;
+    // Play this document as that level's (level 1 when no number is given).
+    std::optional<std::string> levelDocument;
 };
 
 // Runs the game until the window is closed or the back key quits (0), or, with a screenshot
