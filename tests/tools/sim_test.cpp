@@ -1,0 +1,513 @@
+// Whole games played through the headless driver: small boards drawn as text, a script of
+// player actions, and the driver's JSON dumps read back.
+#include "tools/sim.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/map_controller.h"
+#include "pieces/tile.h"
+#include "platform/engine.h"
+#include "platform/tween.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+// A folder of its own for each test, removed afterwards.
+class TempDir {
+  public:
+    TempDir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name =
+            std::string("tangberry_sim_") + info->test_suite_name() + "_" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        path_ = fs::temp_directory_path() / name;
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path Write(const std::string& name, const std::string& text) const {
+        fs::path file = path_ / name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+
+  private:
+    fs::path path_;
+};
+
+struct SimRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+    std::vector<Json> dumps;
+};
+
+// Plays `levelDocument` with the script given on standard input.
+SimRun RunSim(const TempDir& dir, const std::string& levelDocument, const std::string& script,
+              std::vector<std::string> extraArgs = {}) {
+    fs::path level = dir.Write("level.json", levelDocument);
+    std::vector<std::string> args = {"--level", level.string()};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    SimRun run;
+    run.status = RunSimCommand(args, in, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) run.dumps.push_back(Json::parse(line));
+    return run;
+}
+
+std::string Level(std::vector<std::string> rows, std::vector<std::string> extra = {},
+                  std::vector<std::string> colors = {"blue", "green", "orange", "purple", "red",
+                                                     "yellow"}) {
+    LevelSpec spec;
+    spec.rows = std::move(rows);
+    spec.extraMembers = std::move(extra);
+    spec.colors = std::move(colors);
+    return MakeLevel(spec);
+}
+
+// A forced spawn queue of plain pieces, first to arrive first.
+std::string Queue(const std::vector<std::string>& colors) {
+    std::string entries;
+    for (const std::string& color : colors) {
+        if (!entries.empty()) entries += ", ";
+        entries += R"({"type": "match_object", "color": ")" + color + "\"}";
+    }
+    return "\"forced_spawn_queue\": [" + entries + "]";
+}
+
+const Json& CellAt(const Json& dump, int column, int row) {
+    const int width = dump["width"].get<int>();
+    return dump["cells"][static_cast<size_t>(row * width + column)];
+}
+
+char Letter(const Json& cell) {
+    if (cell["grid"] == "NULL_GRID") return '#';
+    const Json& tile = cell["tile"];
+    if (tile.is_null()) return '.';
+    if (tile["type"] != "match_object") return '?';
+    const std::string color = tile["color"];
+    static const std::array<std::pair<const char*, char>, 6> kLetters = {{{"blue", 'B'},
+                                                                          {"green", 'G'},
+                                                                          {"orange", 'O'},
+                                                                          {"purple", 'P'},
+                                                                          {"red", 'R'},
+                                                                          {"yellow", 'Y'}}};
+    for (const auto& [name, letter] : kLetters)
+        if (color == name) return letter;
+    return '?';
+}
+
+// The dumped board as rows of letters, top row first (as the level pictures are drawn).
+std::vector<std::string> Picture(const Json& dump) {
+    std::vector<std::string> rows;
+    const int width = dump["width"].get<int>(), height = dump["height"].get<int>();
+    for (int r = height - 1; r >= 0; --r) {
+        std::string line;
+        for (int c = 0; c < width; ++c)
+            line += Letter(CellAt(dump, c, r));
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+int CountType(const Json& dump, const std::string& type) {
+    int count = 0;
+    for (const Json& cell : dump["cells"])
+        if (!cell["tile"].is_null() && cell["tile"]["type"] == type) ++count;
+    return count;
+}
+
+// --- a plain match and a refused swap
+// -------------------------------------------------------------
+
+// Five colours laid out so that nothing matches; the one move is red at (2,1) down into row 0.
+const std::vector<std::string> kPlainBoard = {"BGOPR", "GOPRB", "OPRBG", "BBGRO", "PRBGY"};
+
+TEST(SimGame, PlainLineOfThreeScoresTheMatchAndEachStartedClear) {
+    TempDir dir;
+    SimRun run =
+        RunSim(dir, Level(kPlainBoard), "dump\nswap 2 1 down\nwait 0.4\ndump\nrest\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 3u);
+    EXPECT_EQ(run.dumps[0]["score"], 0);
+    EXPECT_EQ(run.dumps[0]["moves"], 20);
+    // One match of three: 65 for the match, 15 for each of the three clears it starts.
+    EXPECT_EQ(run.dumps[1]["score"], 65 + 3 * 15);
+    EXPECT_EQ(run.dumps[1]["moves"], 19);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_TRUE(CellAt(run.dumps[1], c, 1)["tile"]["clearing"]) << c;
+    // The gap is refilled and the turn ends with a move to make.
+    const Json& rest = run.dumps[2];
+    EXPECT_FALSE(rest["processing"]);
+    EXPECT_FALSE(rest["hint"].is_null());
+    for (const std::string& row : Picture(rest))
+        EXPECT_EQ(row.find('.'), std::string::npos);
+}
+
+TEST(SimGame, SwapThatMatchesNothingSwingsBackWithoutTakingAMove) {
+    TempDir dir;
+    SimRun run = RunSim(dir, Level(kPlainBoard), "swap 2 1 left\nframes 3\ndump\nrest\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 2u);
+    // Halfway the two pieces have traded cells...
+    EXPECT_EQ(Picture(run.dumps[0])[3], "BGBRO");
+    // ...and then they are back where they were, the move not spent and nothing scored.
+    EXPECT_EQ(Picture(run.dumps[1]), kPlainBoard);
+    EXPECT_EQ(run.dumps[1]["moves"], 20);
+    EXPECT_EQ(run.dumps[1]["score"], 0);
+}
+
+// --- shapes and the special pieces they leave --------------------------------------------------
+
+struct ShapeCase {
+    const char* name;
+    std::vector<std::string> rows;
+    const char* swap;
+    const char* special;  // type left at the upgrade cell
+    int column, row;      // the upgrade cell
+    int score;            // right after the match
+};
+
+class ShapeCases : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ShapeCases, SwapLeavesItsSpecialPieceAtTheSwappedCell) {
+    const ShapeCase& shape = GetParam();
+    TempDir dir;
+    SimRun run = RunSim(dir, Level(shape.rows), std::string(shape.swap) + "\nwait 0.4\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    const Json& tile = CellAt(run.dumps[0], shape.column, shape.row)["tile"];
+    ASSERT_FALSE(tile.is_null());
+    EXPECT_EQ(tile["type"], shape.special);
+    EXPECT_EQ(tile["color"], "red");
+    EXPECT_FALSE(tile["clearing"]);
+    EXPECT_EQ(run.dumps[0]["score"], shape.score);
+    EXPECT_EQ(CountType(run.dumps[0], shape.special), 1);
+}
+
+// An upgrade is worth 75 and each other matched piece starts a clear worth 15.
+INSTANTIATE_TEST_SUITE_P(SimGame, ShapeCases,
+                         ::testing::Values(
+                             // A vertical swap completes a row of four: a column breaker.
+                             ShapeCase{"FourFromVerticalSwap",
+                                       {"GOPBY", "OPBYG", "BGROP", "RRYRB", "PBGYO"},
+                                       "swap 2 2 down",
+                                       "column_breaker",
+                                       2,
+                                       1,
+                                       75 + 3 * 15},
+                             // A horizontal swap completes a column of four: a row breaker.
+                             ShapeCase{"FourFromHorizontalSwap",
+                                       {"GOPBY", "OPRYG", "BRYOP", "YGRBO", "PBRYG"},
+                                       "swap 1 2 right",
+                                       "row_breaker",
+                                       2,
+                                       2,
+                                       75 + 3 * 15},
+                             // Two lines of three meeting at their ends: a bomb at the corner.
+                             ShapeCase{"L",
+                                       {"GORBY", "OPRYG", "BRYRR", "YGBOP", "PBOYG"},
+                                       "swap 1 2 right",
+                                       "bomb_breaker",
+                                       2,
+                                       2,
+                                       75 + 4 * 15},
+                             // A line crossed through its middle: a cross breaker.
+                             ShapeCase{"T",
+                                       {"GORBY", "OPRYG", "BRYRO", "YGROP", "PBOYG"},
+                                       "swap 2 1 up",
+                                       "x_breaker",
+                                       2,
+                                       2,
+                                       75 + 4 * 15},
+                             // Five in a row: a rainbow.
+                             ShapeCase{"FiveInARow",
+                                       {"GOPBY", "OPBYG", "RRYRR", "YGROP", "PBOYG"},
+                                       "swap 2 1 up",
+                                       "rainbow",
+                                       2,
+                                       2,
+                                       75 + 4 * 15}),
+                         [](const ::testing::TestParamInfo<ShapeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(SimGame, SquareFromASwapTurnsARandomPieceIntoACrossRainbow) {
+    TempDir dir;
+    // Red at (3,1) moves left and closes the square (1,1) (2,1) (1,2) (2,2); no line of three.
+    SimRun run = RunSim(dir, Level({"GOPBY", "OPBYG", "BRROP", "YRGRO", "PBOYG"}),
+                        "swap 3 1 left\nwait 0.4\ndump\nrest\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 2u);
+    for (auto [c, r] : {std::pair{1, 1}, {2, 1}, {1, 2}, {2, 2}})
+        EXPECT_TRUE(CellAt(run.dumps[0], c, r)["tile"]["clearing"]) << c << "," << r;
+    // The square is worth 75 and its four pieces 15 each; no special piece stays in it.
+    EXPECT_EQ(run.dumps[0]["score"], 75 + 4 * 15);
+    EXPECT_EQ(CountType(run.dumps[1], "x_rainbow"), 1);
+}
+
+TEST(SimGame, SquareFromACascadeTurnsARandomPieceIntoACrossRainbow) {
+    TempDir dir;
+    // The blue line in the top row clears; the queue drops two reds onto the two reds below.
+    SimRun run = RunSim(
+        dir,
+        Level({"BBGBY", "RROPG", "OPYGB", "GYPOR", "YOBRP"}, {Queue({"red", "red", "orange"})}),
+        "swap 2 4 right\nwait 0.4\ndump\nrest\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 2u);
+    EXPECT_EQ(run.dumps[0]["score"], 65 + 3 * 15);
+    EXPECT_EQ(CountType(run.dumps[0], "x_rainbow"), 0);
+    // The square made by the falling pieces is worth as much as one made by a swap.
+    EXPECT_EQ(run.dumps[1]["score"], 65 + 3 * 15 + 75 + 4 * 15);
+    EXPECT_EQ(CountType(run.dumps[1], "x_rainbow"), 1);
+}
+
+// --- gravity and refill ---------------------------------------------------------------------
+
+TEST(SimGame, PiecesFallThroughAHoleAndTheQueueRefillsInOrder) {
+    TempDir dir;
+    // Red moves up into row 0 and clears it. Column 1 has a hole at row 2: the red at (1,3)
+    // falls through it to (1,1). The queue's pieces enter first, column by column.
+    SimRun run = RunSim(
+        dir, Level({"GOP", "BRY", "O#G", "YRB", "RBR"}, {Queue({"purple", "purple", "green"})}),
+        "swap 1 0 up\nrest\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_EQ(Picture(run.dumps[0]), (std::vector<std::string>{"PPG", "GOP", "B#Y", "ORG", "YBB"}));
+    EXPECT_EQ(run.dumps[0]["score"], 65 + 3 * 15);
+}
+
+TEST(SimGame, ColumnWithoutASpawnerIsFilledByADiagonalSlide) {
+    TempDir dir;
+    // Only columns 0 and 2 have spawners; column 1's top is a hole. After row 0 clears, the
+    // gap left at (1,2) can only be filled from the upper left.
+    const std::string spawners =
+        R"("layers": {"18": {"0_3": {"type": "spawner", "data": {"name": "empty"}},
+                             "2_3": {"type": "spawner", "data": {"name": "empty"}}}})";
+    SimRun run = RunSim(
+        dir, Level({"G#O", "BPY", "ORG", "RYR"}, {Queue({"green", "green", "purple"}), spawners}),
+        "swap 1 0 up\nrest\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_EQ(Picture(run.dumps[0]), (std::vector<std::string>{"P#G", "GGO", "BPY", "OYG"}));
+}
+
+TEST(SimGame, SpawnTableDecidesWhatEntersAfterTheQueue) {
+    TempDir dir;
+    // Every spawn-table draw gives a candy; the queue's one red piece still comes first.
+    SimRun run = RunSim(
+        dir,
+        Level(kPlainBoard, {Queue({"red"}), R"("spawn_table": [{"type": "candy", "percent": 1}])"}),
+        "swap 2 1 down\nwait 1.2\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    const Json& dump = run.dumps[0];
+    // Row 1 cleared; columns 0 to 2 each took one new piece at the top.
+    const Json& first = CellAt(dump, 0, 4)["tile"];
+    ASSERT_FALSE(first.is_null());
+    EXPECT_EQ(first["type"], "match_object");
+    EXPECT_EQ(first["color"], "red");
+    for (int c = 1; c < 3; ++c) {
+        const Json& later = CellAt(dump, c, 4)["tile"];
+        ASSERT_FALSE(later.is_null()) << c;
+        EXPECT_EQ(later["type"], "candy") << c;
+    }
+}
+
+// --- hints and reshuffles -----------------------------------------------------------------------
+
+TEST(SimGame, IdleBoardShowsItsHintAfterSevenSeconds) {
+    LevelSpec spec;
+    spec.rows = kPlainBoard;
+    GameFixture game(spec);
+    ASSERT_TRUE(game.opened());
+    MapController* map = game->map();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->helpTile1, nullptr);
+    ASSERT_NE(map->helpTile2, nullptr);
+    Tile* first = map->helpTile1;
+    Tile* second = map->helpTile2;
+    const tb::Vec3 from = first->node().WorldPosition();
+    const tb::Vec3 toward = second->node().WorldPosition();
+
+    game->Wait(6.8f);
+    EXPECT_EQ(map->helpTile1ID, 0u);
+    EXPECT_EQ(first->node().localPosition, tb::Vec3{});
+
+    game->Wait(0.5f);
+    ASSERT_NE(map->helpTile1ID, 0u);
+    EXPECT_TRUE(game->engine().tweens().IsAlive(map->helpTile1ID));
+    EXPECT_TRUE(game->engine().tweens().IsAlive(map->helpTile2ID));
+    // Each piece sways toward the other, never more than a tenth of the way.
+    game->Wait(0.2f);
+    const tb::Vec3 now = first->node().WorldPosition();
+    const float gone = tb::Distance(from, now);
+    EXPECT_GT(gone, 0.01f);
+    EXPECT_LE(gone, 0.1f * tb::Distance(from, toward) + 1e-4f);
+    EXPECT_LT(tb::Distance(now, toward), tb::Distance(from, toward));
+}
+
+TEST(SimGame, HintInTheDumpNamesASwapThatMatches) {
+    TempDir dir;
+    SimRun run = RunSim(dir, Level(kPlainBoard), "wait 7.5\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    const Json& hint = run.dumps[0]["hint"];
+    ASSERT_TRUE(hint.is_array());
+    const int c1 = hint[0][0], r1 = hint[0][1], c2 = hint[1][0], r2 = hint[1][1];
+    EXPECT_EQ(std::abs(c1 - c2) + std::abs(r1 - r2), 1);
+    // Playing it scores.
+    const char* direction = c2 > c1 ? "right" : c2 < c1 ? "left" : r2 > r1 ? "up" : "down";
+    SimRun played = RunSim(dir, Level(kPlainBoard),
+                           "swap " + std::to_string(c1) + " " + std::to_string(r1) + " " +
+                               direction + "\nrest\ndump\n");
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_GT(played.dumps.at(0)["score"].get<int>(), 0);
+}
+
+TEST(SimGame, BoardLeftWithoutAMoveIsReshuffled) {
+    TempDir dir;
+    // The one move clears the top row; the queue refills it so that no move is left.
+    SimRun run = RunSim(dir,
+                        Level({"BBRB", "BRGB", "GBRG"}, {Queue({"red", "green", "blue"})},
+                              {"blue", "green", "red"}),
+                        "swap 2 2 right\nwait 1.0\ndump\nrest\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 2u);
+    const Json& during = run.dumps[0];
+    EXPECT_EQ(Picture(during), (std::vector<std::string>{"RGBR", "BRGB", "GBRG"}));
+    EXPECT_GT(during["busy"].get<int>(), 0);
+    EXPECT_TRUE(during["hint"].is_null());
+    const Json& after = run.dumps[1];
+    EXPECT_EQ(after["busy"], 0);
+    EXPECT_FALSE(after["hint"].is_null());
+    EXPECT_NE(Picture(after), Picture(during));
+    // The same pieces, dealt again.
+    auto counts = [](const std::vector<std::string>& rows) {
+        std::string all;
+        for (const std::string& row : rows)
+            all += row;
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    EXPECT_EQ(counts(Picture(after)), counts(Picture(during)));
+    EXPECT_EQ(after["moves"], 19);
+}
+
+// --- the driver's own errors --------------------------------------------------------------------
+
+struct ErrorCase {
+    const char* name;
+    const char* script;
+    const char* message;  // part of the error
+};
+
+class ScriptErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScriptErrors, StopWithStatusTwoNamingTheLine) {
+    const ErrorCase& error = GetParam();
+    TempDir dir;
+    SimRun run = RunSim(dir, Level(kPlainBoard),
+                        std::string("dump\n# a comment\n\n") + error.script + "\ndump\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err, ::testing::HasSubstr("line 4"));
+    EXPECT_THAT(run.err, ::testing::HasSubstr(error.message));
+    // The lines before the bad one ran; nothing after it did.
+    EXPECT_EQ(run.dumps.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SimGame, ScriptErrors,
+    ::testing::Values(ErrorCase{"UnknownCommand", "jump 2 3", "unknown command 'jump'"},
+                      ErrorCase{"SwapOffTheBoard", "swap 9 1 up", "not on the board"},
+                      ErrorCase{"SwapBadDirection", "swap 1 1 sideways", "unknown direction"},
+                      ErrorCase{"SwapMissingArgument", "swap 1 1", "usage: swap"},
+                      ErrorCase{"TapNotANumber", "tap one 1", "two whole numbers"},
+                      ErrorCase{"NegativeFrames", "frames -3", "frames needs a count"},
+                      ErrorCase{"WaitNotANumber", "wait soon", "wait needs seconds"},
+                      ErrorCase{"DumpWithArgument", "dump all", "usage: dump"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(SimGame, LevelThatCannotBeReadStopsWithStatusTwo) {
+    TempDir dir;
+    std::istringstream script("dump\n");
+    std::ostringstream out, err;
+    const fs::path missing = dir.path() / "no_such_level.json";
+    EXPECT_EQ(RunSimCommand({"--level", missing.string()}, script, out, err), 2);
+    EXPECT_THAT(err.str(), ::testing::HasSubstr("no_such_level.json"));
+    EXPECT_TRUE(out.str().empty());
+
+    SimRun broken = RunSim(dir, "{\"data\": {\"level\": [{\"width\": 3,", "dump\n");
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_FALSE(broken.err.empty());
+    EXPECT_TRUE(broken.dumps.empty());
+}
+
+// --- reproducibility ----------------------------------------------------------------------------
+
+TEST(SimGame, SameLevelSeedAndScriptPrintTheSameBytes) {
+    TempDir dir;
+    const std::string level = Level(kPlainBoard);
+    const std::string script =
+        "swap 2 1 down\nwait 0.3\ndump\nrest\ndump\nwait 8\ndump\nswap 0 0 up\nrest\ndump\n";
+    SimRun first = RunSim(dir, level, script, {"--seed", "42"});
+    SimRun second = RunSim(dir, level, script, {"--seed", "42"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.dumps.size(), 4u);
+    EXPECT_EQ(first.out, second.out);
+    SimRun other = RunSim(dir, level, script, {"--seed", "43"});
+    ASSERT_EQ(other.status, 0) << other.err;
+    EXPECT_NE(first.out, other.out);
+}
+
+// --- the real program ----------------------------------------------------------------------------
+
+TEST(SimGame, ProgramRunsTheDriverFromTheCommandLine) {
+    TempDir dir;
+    const fs::path level = dir.Write("level.json", Level(kPlainBoard));
+    const fs::path script = dir.Write("script.txt", "swap 2 1 down\nrest\ndump\n");
+    const fs::path output = dir.path() / "out.txt";
+    const std::string command = std::string("\"") + TANGBERRY_BINARY + "\" sim --level \"" +
+                                level.string() + "\" \"" + script.string() + "\" > \"" +
+                                output.string() + "\" 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(output);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    Json dump = Json::parse(line);
+    EXPECT_EQ(dump["score"], 65 + 3 * 15);
+    EXPECT_EQ(dump["moves"], 19);
+
+    // The same run in-process prints the same line.
+    std::ifstream scriptIn(script);
+    std::ostringstream out, err;
+    ASSERT_EQ(RunSimCommand({"--level", level.string(), script.string()}, scriptIn, out, err), 0);
+    EXPECT_EQ(out.str(), line + "\n");
+}
+
+}  // namespace
