@@ -111,6 +111,75 @@ struct Bottle {
     NoMoreMoveBottle* bottle = nullptr;
 };
 
+// Each bottle step returns its own duration at once and animates after its delay.
+TEST(BottleTest, StepsAnimateAfterTheirDelayAndReportTheirDurations) {
+    MatchBoard board({"BG"});
+    Bottle parts(board);
+    NoMoreMoveBottle& bottle = *parts.bottle;
+    tb::Node& base = *bottle.bottleBase;
+    tb::Node& cap = *bottle.bottleCap;
+    bottle.changeLayerToTileTime = 0.1f;
+    bottle.changeLayerToEffectTime = 0.3f;
+    const tb::Vec3 origin = bottle.originPoint->WorldPosition();
+    const tb::Vec3 showup = bottle.showupPoint->WorldPosition();
+
+    EXPECT_FLOAT_EQ(bottle.ShowBottle(0.f), 0.5f);
+    EXPECT_TRUE(bottle.animating);
+    board.Run(0.5f);
+    ExpectNear(base.WorldPosition(), showup, "shown");
+    EXPECT_NE(bottle.midleBottle->sortingLayer, bottle.tileLayerName);
+    board.Run(0.1f);
+    EXPECT_EQ(bottle.midleBottle->sortingLayer, bottle.tileLayerName);
+
+    // The cap swings aside and turns, then comes back.
+    EXPECT_FLOAT_EQ(bottle.OpenCap(0.1f), 0.2f);
+    board.Run(0.09f);
+    ExpectNear(cap.localPosition, {0, 0, 0}, "not yet open");
+    board.Run(0.21f);
+    ExpectNear(cap.localPosition, {1.5f, 0.5f, 0}, "open");
+    EXPECT_NEAR(cap.localEulerAngles.z, -60.f, 1e-3f);
+    EXPECT_FLOAT_EQ(bottle.CloseCap(0.f), 0.2f);
+    board.Run(0.2f);
+    ExpectNear(cap.localPosition, {0, 0, 0}, "closed");
+    EXPECT_NEAR(cap.localEulerAngles.z, 0.f, 1e-3f);
+
+    // A piece flies 0.15 s per unit of distance to the bottle's bottom and ends there, drawn
+    // inside the bottle.
+    Tile* piece = board.PieceAt(1, 0);
+    const tb::Vec3 bottom = bottle.bottomPoint->WorldPosition();
+    const tb::Vec3 from = piece->node().WorldPosition();
+    const float flight = 0.15f * std::hypot(bottom.x - from.x, bottom.y - from.y);
+    EXPECT_NEAR(bottle.PutTileInBottle(piece, 0.2f), 0.2f + flight, 1e-5f);
+    EXPECT_EQ(bottle.tileList, std::vector<Tile*>{piece});
+    board.Run(0.2f);
+    EXPECT_EQ(piece->node().Child(0)->sortingOrder, 2);
+    board.Run(flight + 0.01f);
+    ExpectNear(piece->node().WorldPosition(), bottom, "inside");
+
+    // Shaking tilts the bottle and stands it up again within its second.
+    EXPECT_FLOAT_EQ(bottle.ActiveSwapping(0.f), 1.0f);
+    board.Run(0.2f);
+    EXPECT_NEAR(base.localEulerAngles.z, -30.f, 1e-3f);
+    board.Run(0.8f);
+    EXPECT_NEAR(base.localEulerAngles.z, 0.f, 1e-3f);
+
+    // Pouring out: the piece flies back through the mouth and lands on its cell.
+    EXPECT_FLOAT_EQ(bottle.ReturnAllTilesToGrids(0.f), 1.0f);
+    EXPECT_TRUE(bottle.tileList.empty());
+    board.Run(0.3f);
+    EXPECT_EQ(bottle.midleBottle->sortingLayer, bottle.effectLayerName);
+    board.Run(0.9f);
+    ExpectNear(piece->node().WorldPosition(), board.At(1, 0)->node().WorldPosition(), "landed");
+    EXPECT_EQ(piece->node().Child(0)->sortingOrder, 0);
+
+    EXPECT_FLOAT_EQ(bottle.HideBottle(0.f), 0.5f);
+    board.Run(0.49f);
+    EXPECT_TRUE(bottle.animating);
+    board.Run(0.02f);
+    EXPECT_FALSE(bottle.animating);
+    ExpectNear(base.WorldPosition(), origin, "hidden");
+}
+
 // Thirty plain pieces of six colours, five of each, with no ready-made match.
 const std::vector<std::string> kThirtyPieces = {"BGROPY",  //
                                                 "ROPYBG",  //
