@@ -70,6 +70,8 @@ EffectStyle BurstStyle(tb::Color color) {
     style.startColor = color;
     style.endColor = Faded(color);
     style.count = 14;
+    style.lifeMin = 0.22f;
+    style.lifeMax = 0.38f;
     style.gravity = 6.f;
     style.splash = "fx_burst";
     style.splashColor = color;
@@ -227,8 +229,7 @@ void EffectController::OnDestroy() {
 }
 
 tb::Node* EffectController::FindEffectsRoot() {
-    if (effectsRoot_ && !effectsLife_.expired() && !effectsRoot_->IsDestroyed())
-        return effectsRoot_;
+    if (PoolAlive()) return effectsRoot_;
     // The old parent of the pooled nodes is gone, and its nodes with it.
     slots_.clear();
     effectsRoot_ = nullptr;
@@ -340,7 +341,12 @@ void EffectController::Play(tb::Vec3 worldPosition, const EffectStyle& style) {
         slot->node);
 }
 
+bool EffectController::PoolAlive() const {
+    return effectsRoot_ && !effectsLife_.expired() && !effectsRoot_->IsDestroyed();
+}
+
 int EffectController::BusyEffectCount() const {
+    if (!PoolAlive()) return 0;
     int busy = 0;
     for (const Slot& slot : slots_)
         if (slot.busy) ++busy;

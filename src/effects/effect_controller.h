@@ -57,6 +57,7 @@ class EffectController : public tb::Component {
     Slot* TakeSlot();
     void Release(Slot& slot);
     tb::Node* FindEffectsRoot();
+    bool PoolAlive() const;
 
     std::vector<Slot> slots_;
     tb::Node* effectsRoot_ = nullptr;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,6 +192,7 @@ struct ShapeCase {
     const char* special;  // type left at the upgrade cell
     int column, row;      // the upgrade cell
     int score;            // right after the match
+    friend void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ShapeCases : public ::testing::TestWithParam<ShapeCase> {};
@@ -425,6 +427,7 @@ struct ErrorCase {
     const char* name;
     const char* script;
     const char* message;  // part of the error
+    friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ScriptErrors : public ::testing::TestWithParam<ErrorCase> {};
