@@ -314,6 +314,11 @@ void Tile::BreakCover(bool destroyCoverVisual) {
     if (!engine) return;
     isTransforming = true;
     auto finish = [this, destroyCoverVisual] {
+        // Two hits in one frame break the cover once.
+        if (tileData.tileModifierType != Modifier::ice_block &&
+            tileData.tileModifierType != Modifier::ice_cage) {
+            return;
+        }
         tb::Node* overlay = EnhanceNode();
         if (GamePlayController* flow = piece_services::Flow()) {
             flow->showIceCageEff(overlay ? overlay->WorldPosition() : node().WorldPosition());

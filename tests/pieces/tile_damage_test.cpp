@@ -190,6 +190,22 @@ TEST(TileDamage, IceBlockBreaksOnAHitOrANeighboursClear) {
     }
 }
 
+TEST(TileDamage, TwoHitsInOneFrameBreakTheBlockOnce) {
+    PieceBoard b({"."});
+    Tile* frozen = b.Place(0, 0, Piece("match_object", "blue", 0, "ice_block"));
+    b.tileSpawner->SetTileEnhanceRender(frozen);
+    tb::Node* overlay = frozen->EnhanceNode();
+    overlay->CreateChild("sparkle");  // another visual on the overlay, after the block
+    b.At(0, 0)->Damage(false);
+    b.At(0, 0)->Damage(false);
+    b.Frame();
+    b.Frame();
+    ASSERT_EQ(overlay->ChildCount(), 1u);
+    EXPECT_EQ(overlay->Child(0)->name(), "sparkle");
+    EXPECT_EQ(frozen->tileData.tileModifierType, Modifier::none);
+    EXPECT_FALSE(frozen->isTransforming);
+}
+
 TEST(TileDamage, TransformingPieceIgnoresHitsFromItsCell) {
     PieceBoard b({"R"});
     Tile* piece = b.PieceAt(0, 0);
