@@ -1,0 +1,282 @@
+// The sound effects: which clip each game event plays, the saved off switch, the held-back
+// match pop, and the synthesised clip files.
+#include "shell/sound_controller.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/preferences.h"
+#include "platform/scene.h"
+#include "tools/sound_bank.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr float kDt = 1.f / 60.f;
+
+class Sounds : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tb::Node* node = engine_.scenes().Persistent().root().CreateChild("Sound");
+        sound_ = node->AddComponent<SoundController>();
+    }
+
+    tb::NullAudio& audio() { return dynamic_cast<tb::NullAudio&>(engine_.audio()); }
+
+    std::vector<std::string> Heard() {
+        std::vector<std::string> clips;
+        for (const auto& shot : audio().OneShots())
+            clips.push_back(shot.clip);
+        return clips;
+    }
+
+    void RunFor(float seconds) {
+        const int frames = static_cast<int>(seconds / kDt + 0.5f);
+        for (int i = 0; i < frames; ++i)
+            engine_.Frame(kDt);
+    }
+
+    tb::Engine engine_;
+    SoundController* sound_ = nullptr;
+};
+
+TEST_F(Sounds, FirstControllerIsTheOneForTheWholeRun) {
+    EXPECT_EQ(SoundController::sound, sound_);
+    tb::Node* later = engine_.scenes().Persistent().root().CreateChild("LaterSound");
+    later->AddComponent<SoundController>();
+    EXPECT_EQ(SoundController::sound, sound_);
+}
+
+struct ClipCase {
+    const char* name;
+    std::function<void(SoundController&)> play;
+    std::string_view clip;
+    friend void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EventClips : public Sounds, public ::testing::WithParamInterface<ClipCase> {};
+
+TEST_P(EventClips, EachEventPlaysItsClipOnce) {
+    GetParam().play(*sound_);
+    ASSERT_EQ(audio().OneShots().size(), 1u);
+    EXPECT_EQ(audio().OneShots()[0].clip, GetParam().clip);
+    EXPECT_GT(audio().OneShots()[0].volume, 0.f);
+    EXPECT_LE(audio().OneShots()[0].volume, 1.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, EventClips,
+    ::testing::Values(
+        ClipCase{"Click", [](SoundController& s) { s.Click(); }, SoundController::kClipClick},
+        ClipCase{"Swap", [](SoundController& s) { s.Swap_Move(); }, SoundController::kClipSwap},
+        ClipCase{"WrongSwap", [](SoundController& s) { s.WrongSwap(); },
+                 SoundController::kClipWrongSwap},
+        ClipCase{"Match", [](SoundController& s) { s.MatchSwap(0.3f); },
+                 SoundController::kClipMatch[0]},
+        ClipCase{"Drop", [](SoundController& s) { s.dropSoundPlay(); }, SoundController::kClipDrop},
+        ClipCase{"Blender", [](SoundController& s) { s.BlendedSound(); },
+                 SoundController::kClipBlended},
+        ClipCase{"Eat", [](SoundController& s) { s.EatSoundPlay(); }, SoundController::kClipEat},
+        ClipCase{"Ice", [](SoundController& s) { s.IceSoundPlay(); }, SoundController::kClipIce},
+        ClipCase{"Cow", [](SoundController& s) { s.CowSound(); }, SoundController::kClipCow}),
+    [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Sounds, SavedSoundOffSilencesEveryEffect) {
+    engine_.prefs().SetString("SOUND", "OFF");
+    EXPECT_FALSE(sound_->SoundOn());
+    sound_->Click();
+    sound_->Swap_Move();
+    sound_->MatchSwap(0.3f);
+    sound_->Play("anything");
+    EXPECT_TRUE(audio().OneShots().empty());
+    // A silenced pop does not hold the next one back.
+    EXPECT_FALSE(sound_->isPlayMatchSwap);
+
+    engine_.prefs().SetString("SOUND", "ON");
+    sound_->Click();
+    sound_->MatchSwap(0.3f);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"click", "match_1"}));
+}
+
+TEST_F(Sounds, MissingSoundSettingMeansOn) {
+    ASSERT_FALSE(engine_.prefs().HasKey("SOUND"));
+    EXPECT_TRUE(sound_->SoundOn());
+    sound_->IceSoundPlay();
+    EXPECT_EQ(audio().OneShots().size(), 1u);
+}
+
+TEST_F(Sounds, PiecesClearingTogetherPopOnceUntilTheHoldIsOver) {
+    sound_->MatchSwap(0.3f);
+    sound_->MatchSwap(0.3f);
+    sound_->MatchSwap(0.3f);
+    EXPECT_EQ(audio().OneShots().size(), 1u);
+    RunFor(0.3f - 2 * kDt);
+    sound_->MatchSwap(0.3f);
+    EXPECT_EQ(audio().OneShots().size(), 1u);
+    RunFor(2 * kDt);
+    sound_->MatchSwap(0.3f);
+    EXPECT_EQ(audio().OneShots().size(), 2u);
+    // Other effects are never held back.
+    sound_->IceSoundPlay();
+    sound_->IceSoundPlay();
+    EXPECT_EQ(audio().OneShots().size(), 4u);
+}
+
+TEST_F(Sounds, PopsInACascadeClimbAndStartLowAgainAfterAPause) {
+    std::vector<std::string> expected;
+    for (int pop = 0; pop < 6; ++pop) {
+        sound_->MatchSwap(0.3f);
+        RunFor(0.35f);
+    }
+    expected = {"match_1", "match_2", "match_3", "match_4", "match_4", "match_4"};
+    EXPECT_EQ(Heard(), expected);
+
+    RunFor(1.5f);
+    audio().ClearOneShots();
+    sound_->MatchSwap(0.3f);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"match_1"}));
+}
+
+TEST_F(Sounds, ControllerGoneLeavesNoInstanceBehind) {
+    sound_->MatchSwap(0.3f);
+    sound_->node().Destroy();
+    engine_.Frame(kDt);
+    EXPECT_EQ(SoundController::sound, nullptr);
+    RunFor(0.5f);  // the pending hold ends quietly
+}
+
+// --- the clip files
+// --------------------------------------------------------------------------------
+
+struct WavInfo {
+    bool valid = false;
+    int channels = 0, bits = 0, rate = 0;
+    std::vector<int16_t> samples;
+};
+
+WavInfo ReadWav(const fs::path& path) {
+    WavInfo info;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    if (bytes.size() < 44) return info;
+    auto u16 = [&](size_t at) { return bytes[at] | (bytes[at + 1] << 8); };
+    auto u32 = [&](size_t at) {
+        return static_cast<uint32_t>(u16(at)) | (static_cast<uint32_t>(u16(at + 2)) << 16);
+    };
+    if (std::string(bytes.begin(), bytes.begin() + 4) != "RIFF" ||
+        std::string(bytes.begin() + 8, bytes.begin() + 12) != "WAVE")
+        return info;
+    info.channels = u16(22);
+    info.rate = static_cast<int>(u32(24));
+    info.bits = u16(34);
+    const uint32_t dataBytes = u32(40);
+    if (44 + dataBytes != bytes.size()) return info;
+    for (size_t at = 44; at + 1 < bytes.size(); at += 2)
+        info.samples.push_back(static_cast<int16_t>(u16(at)));
+    info.valid = true;
+    return info;
+}
+
+class SoundBank : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / "tangberry_sound_bank_test";
+        fs::remove_all(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path dir_;
+};
+
+TEST_F(SoundBank, WritesEveryClipTheGamePlaysAsSmallCleanWavFiles) {
+    std::ostringstream err;
+    ASSERT_EQ(WriteSoundBank(dir_ / "sounds", err), 0) << err.str();
+    std::vector<std::string> expected = {"click", "swap",    "wrong_swap", "eat",
+                                         "drop",  "blended", "ice",        "cow"};
+    for (std::string_view match : SoundController::kClipMatch)
+        expected.emplace_back(match);
+    EXPECT_THAT(SoundBankClipNames(), ::testing::UnorderedElementsAreArray(expected));
+
+    for (const std::string& name : SoundBankClipNames()) {
+        SCOPED_TRACE(name);
+        const fs::path file = dir_ / "sounds" / (name + ".wav");
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_LT(fs::file_size(file), 40u * 1024u);
+        WavInfo wav = ReadWav(file);
+        ASSERT_TRUE(wav.valid);
+        EXPECT_EQ(wav.channels, 1);
+        EXPECT_EQ(wav.bits, 16);
+        EXPECT_GE(wav.rate, 22050);
+        ASSERT_GT(wav.samples.size(), 100u);
+        int peak = 0;
+        for (int16_t s : wav.samples)
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+        EXPECT_GT(peak, 32767 / 4);  // clearly audible...
+        EXPECT_LT(peak, 32767);      // ...and never clipped
+        // Starts and ends in silence, so that no clip clicks.
+        EXPECT_LT(std::abs(wav.samples.front()), 200);
+        EXPECT_LT(std::abs(wav.samples.back()), 200);
+    }
+}
+
+TEST_F(SoundBank, MatchPopsRiseInPitch) {
+    std::ostringstream err;
+    ASSERT_EQ(WriteSoundBank(dir_, err), 0) << err.str();
+    // Crossings of zero per second over the ringing part of each pop.
+    auto pitch = [&](std::string_view name) {
+        WavInfo wav = ReadWav(dir_ / (std::string(name) + ".wav"));
+        const size_t from = wav.samples.size() / 2, to = wav.samples.size() * 3 / 4;
+        int crossings = 0;
+        for (size_t i = from + 1; i < to; ++i)
+            if ((wav.samples[i - 1] < 0) != (wav.samples[i] < 0)) ++crossings;
+        return crossings;
+    };
+    for (size_t step = 1; step < SoundController::kClipMatch.size(); ++step)
+        EXPECT_GT(pitch(SoundController::kClipMatch[step]),
+                  pitch(SoundController::kClipMatch[step - 1]))
+            << step;
+}
+
+TEST_F(SoundBank, ShippedClipsAreTheBanksCurrentOutput) {
+    std::ostringstream err;
+    ASSERT_EQ(WriteSoundBank(dir_, err), 0) << err.str();
+    const fs::path shipped = fs::path(TANGBERRY_SOURCE_ASSETS) / "sounds";
+    for (const std::string& name : SoundBankClipNames()) {
+        SCOPED_TRACE(name);
+        auto read = [](const fs::path& file) {
+            std::ifstream in(file, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        };
+        const std::string fresh = read(dir_ / (name + ".wav"));
+        ASSERT_FALSE(fresh.empty());
+        EXPECT_EQ(read(shipped / (name + ".wav")), fresh);
+    }
+}
+
+TEST_F(SoundBank, FolderThatCannotBeMadeIsReported) {
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "file") << "not a folder";
+    std::ostringstream err;
+    EXPECT_EQ(WriteSoundBank(dir_ / "file" / "sounds", err), 1);
+    EXPECT_THAT(err.str(), ::testing::HasSubstr("file"));
+}
+
+}  // namespace
