@@ -72,6 +72,9 @@ TEST(TileDamage, ClearLeavesAfterItsDelayAndGoesBackToThePoolOnce) {
     EXPECT_FALSE(piece->isOnClearingProcess);
     EXPECT_EQ(TimesParked(b, piece), 1);
     EXPECT_FALSE(b.engine.tweens().IsTweening(piece->node()));
+    // The game flow heard of it and will let the pieces above fall.
+    EXPECT_TRUE(b.map->isProcessing);
+    EXPECT_TRUE(b.flow->dropFlag);
     b.Run(0.5f);
     EXPECT_EQ(TimesParked(b, piece), 1);
     EXPECT_EQ(Contance::SCORE, 15);
@@ -285,6 +288,30 @@ TEST(TileDamage, BeeLeavesHoneyOnlyInOrderAndBossModes) {
         EXPECT_EQ(honey, c.honey) << static_cast<int>(c.mode);
         EXPECT_EQ(cell->gridData.gridDynamicData, 2);
         EXPECT_EQ(cell->dynamicRender->picture == "honey", c.honey);
+    }
+}
+
+TEST(TileDamage, WatermelonGroupGoesAsAWhole) {
+    for (bool hitOrigin : {false, true}) {
+        PieceBoard b({"..", ".."});
+        Tile* origin = b.Place(0, 1, Piece("sugar", "red", 1, "watermelon_O"));
+        std::vector<Tile*> parts = {b.Place(1, 1, Piece("sugar", "red", 1, "watermelon_I")),
+                                    b.Place(0, 0, Piece("sugar", "red", 1, "watermelon_I")),
+                                    b.Place(1, 0, Piece("sugar", "red", 1, "watermelon_I"))};
+        origin->watermelon_I = parts;
+        for (Tile* part : parts)
+            part->watermelon_Org = origin;
+
+        Tile* hit = hitOrigin ? origin : parts[1];
+        EXPECT_TRUE(hit->Damage("")) << hitOrigin;
+        EXPECT_TRUE(origin->isOnClearingProcess) << hitOrigin;
+        for (Tile* part : parts)
+            EXPECT_TRUE(part->isOnClearingProcess) << hitOrigin;
+        EXPECT_EQ(Contance::SCORE, 4 * 15) << hitOrigin;
+        b.Run(0.31f);
+        for (int c = 0; c < 2; ++c)
+            for (int r = 0; r < 2; ++r)
+                EXPECT_EQ(b.PieceAt(c, r), nullptr) << hitOrigin;
     }
 }
 
