@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <fstream>
-#include <sstream>
-#include <string_view>
-#include <vector>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/window.h"
 #include "platform/log.h"
@@ -33,7 +33,9 @@ int RunSim(int argc, char** argv) {
     return RunSimCommand(args, std::cin, std::cout, std::cerr);
 }
 
-int RunMakeSounds(const std::string& dir) { return WriteSoundBank(dir, std::cerr); }
+int RunMakeSounds(const std::string& dir) {
+    return WriteSoundBank(dir, std::cerr);
+}
 
 // "WxH" with both sides between 16 and 8192 pixels.
 std::optional<std::pair<int, int>> ParseSize(const std::string& text) {

@@ -7,18 +7,18 @@
 namespace tb {
 
 class Clock {
-public:
+  public:
     void Advance(float dt) {
         deltaTime_ = dt;
         time_ += dt;
         ++frame_;
     }
     void Reset() { *this = Clock{}; }
-    double time() const { return time_; }     // seconds since the clock started
+    double time() const { return time_; }  // seconds since the clock started
     float deltaTime() const { return deltaTime_; }
     int64_t frame() const { return frame_; }  // frames run so far
 
-private:
+  private:
     double time_ = 0;
     float deltaTime_ = 0;
     int64_t frame_ = 0;

@@ -65,7 +65,8 @@ void Engine::Frame(float dt) {
         if (Scene* scene = scenes_->Active()) scene->CollectDrawCommands(drawList_);
         scenes_->Persistent().CollectDrawCommands(drawList_);
         renderer_->BeginFrame(cam);
-        for (const DrawCommand& command : drawList_) renderer_->Draw(command);
+        for (const DrawCommand& command : drawList_)
+            renderer_->Draw(command);
         renderer_->EndFrame();
     }
 }

@@ -34,13 +34,13 @@ class TweenManager;
 class AnimationLibrary;
 
 struct EngineOptions {
-    std::filesystem::path assetsDir;   // empty: found the usual way
+    std::filesystem::path assetsDir;  // empty: found the usual way
     std::string prefsPath = ":memory:";
     uint64_t seed = 1;
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineOptions options = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -70,7 +70,7 @@ public:
     void RequestQuit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
-private:
+  private:
     EngineOptions options_;
     Clock clock_;
     std::unique_ptr<Random> random_;

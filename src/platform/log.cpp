@@ -26,22 +26,33 @@ spdlog::logger& logger() {
 }
 
 void write(spdlog::level::level_enum level, std::string_view text) {
-    for (Capture* capture : captures()) capture->add(text);
+    for (Capture* capture : captures())
+        capture->add(text);
     logger().log(level, "{}", text);
 }
 
 }  // namespace
 
-void info(std::string_view text) { write(spdlog::level::info, text); }
-void warn(std::string_view text) { write(spdlog::level::warn, text); }
-void error(std::string_view text) { write(spdlog::level::err, text); }
-void debug(std::string_view text) { write(spdlog::level::debug, text); }
+void info(std::string_view text) {
+    write(spdlog::level::info, text);
+}
+void warn(std::string_view text) {
+    write(spdlog::level::warn, text);
+}
+void error(std::string_view text) {
+    write(spdlog::level::err, text);
+}
+void debug(std::string_view text) {
+    write(spdlog::level::debug, text);
+}
 
 void setConsoleLevel(std::string_view level) {
     logger().set_level(spdlog::level::from_str(std::string(level)));
 }
 
-Capture::Capture() { captures().push_back(this); }
+Capture::Capture() {
+    captures().push_back(this);
+}
 
 Capture::~Capture() {
     auto& list = captures();

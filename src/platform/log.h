@@ -17,7 +17,7 @@ void setConsoleLevel(std::string_view level);
 
 // While alive, every line written to the log is also recorded here (message text only).
 class Capture {
-public:
+  public:
     Capture();
     ~Capture();
     Capture(const Capture&) = delete;
@@ -28,7 +28,7 @@ public:
 
     void add(std::string_view line) { lines_.emplace_back(line); }
 
-private:
+  private:
     std::vector<std::string> lines_;
 };
 

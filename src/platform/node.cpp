@@ -56,7 +56,9 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     return raw;
 }
 
-Node* Node::CreateChild(std::string name) { return AddChild(std::make_unique<Node>(std::move(name))); }
+Node* Node::CreateChild(std::string name) {
+    return AddChild(std::make_unique<Node>(std::move(name)));
+}
 
 std::unique_ptr<Node> Node::Detach() {
     if (!parent_) return nullptr;
@@ -109,11 +111,14 @@ std::unique_ptr<Node> Node::Clone() const {
     return copy;
 }
 
-void Node::Destroy() { MarkDestroyed(); }
+void Node::Destroy() {
+    MarkDestroyed();
+}
 
 void Node::MarkDestroyed() {
     destroyed_ = true;
-    for (auto& child : children_) child->MarkDestroyed();
+    for (auto& child : children_)
+        child->MarkDestroyed();
 }
 
 bool Node::ActiveInHierarchy() const {
@@ -131,7 +136,8 @@ Vec3 Node::WorldScale() const {
 
 float Node::WorldRotation() const {
     float r = localEulerAngles.z;
-    for (const Node* p = parent_; p; p = p->parent_) r += p->localEulerAngles.z;
+    for (const Node* p = parent_; p; p = p->parent_)
+        r += p->localEulerAngles.z;
     return r;
 }
 
@@ -211,12 +217,14 @@ void Node::AwakeSubtree() {
             c->Awake();
         }
     }
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->AwakeSubtree();
+    for (size_t i = 0; i < children_.size(); ++i)
+        children_[i]->AwakeSubtree();
 }
 
 Scene* Node::scene() const {
     const Node* n = this;
-    while (n->parent_) n = n->parent_;
+    while (n->parent_)
+        n = n->parent_;
     return n->ownerScene_;
 }
 

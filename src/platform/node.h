@@ -24,7 +24,7 @@ class Scene;
 //   Update    once per frame while the node is active and the component enabled;
 //   OnDestroy once, when its node is destroyed or its scene ends.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     virtual void Awake() {}
     virtual void Start() {}
@@ -41,7 +41,7 @@ public:
 
     bool enabled = true;
 
-private:
+  private:
     friend class Node;
     friend class Scene;
     Node* node_ = nullptr;
@@ -53,14 +53,14 @@ private:
 // Helper base for components that are plain copyable data and behaviour.
 template <class Derived>
 class CloneableComponent : public Component {
-public:
+  public:
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
 };
 
 class Node {
-public:
+  public:
     explicit Node(std::string name = "Node");
     ~Node();
     Node(const Node&) = delete;
@@ -154,7 +154,7 @@ public:
     Scene* scene() const;
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
 
-private:
+  private:
     friend class Scene;
     void AttachComponent(std::unique_ptr<Component> component);
     void AwakeSubtree();

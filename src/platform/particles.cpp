@@ -12,8 +12,8 @@ void Spawn(ParticleEmitter& e, Particle& p, Random& random) {
     p.alive = true;
     p.age = 0;
     p.life = random.Range(e.lifeMin, e.lifeMax);
-    float angle = (e.directionDegrees + random.Range(-e.spreadDegrees / 2, e.spreadDegrees / 2)) *
-                  kDegToRad;
+    float angle =
+        (e.directionDegrees + random.Range(-e.spreadDegrees / 2, e.spreadDegrees / 2)) * kDegToRad;
     float speed = random.Range(e.speedMin, e.speedMax);
     p.position = {0, 0};
     p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
@@ -67,8 +67,8 @@ void ParticleEmitter::Update(float dt, Random& random) {
 }
 
 int ParticleEmitter::AliveCount() const {
-    return static_cast<int>(
-        std::count_if(particles.begin(), particles.end(), [](const Particle& p) { return p.alive; }));
+    return static_cast<int>(std::count_if(particles.begin(), particles.end(),
+                                          [](const Particle& p) { return p.alive; }));
 }
 
 }  // namespace tb

@@ -29,7 +29,7 @@ struct ParticleEmitter {
     float lifeMin = 0.4f, lifeMax = 0.8f;
     float speedMin = 1.f, speedMax = 3.f;
     float sizeStart = 0.3f, sizeEnd = 0.05f;
-    float gravity = 0.f;   // world units per second squared, downwards
+    float gravity = 0.f;  // world units per second squared, downwards
     float spreadDegrees = 360.f;
     float directionDegrees = 90.f;  // centre of the spread, 90 is up
     float spinMax = 0.f;            // degrees per second, either way

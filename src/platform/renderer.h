@@ -29,11 +29,13 @@ struct Camera {
     // Screen pixels (origin top-left, y down) to world units (y up), and back.
     Vec2 ScreenToWorld(Vec2 px) const {
         float ppu = PixelsPerUnit();
-        return {center.x + (px.x - pixelWidth / 2.f) / ppu, center.y - (px.y - pixelHeight / 2.f) / ppu};
+        return {center.x + (px.x - pixelWidth / 2.f) / ppu,
+                center.y - (px.y - pixelHeight / 2.f) / ppu};
     }
     Vec2 WorldToScreen(Vec2 w) const {
         float ppu = PixelsPerUnit();
-        return {pixelWidth / 2.f + (w.x - center.x) * ppu, pixelHeight / 2.f - (w.y - center.y) * ppu};
+        return {pixelWidth / 2.f + (w.x - center.x) * ppu,
+                pixelHeight / 2.f - (w.y - center.y) * ppu};
     }
 };
 
@@ -55,7 +57,7 @@ struct DrawCommand {
 };
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual void BeginFrame(const Camera& camera) = 0;
     virtual void Draw(const DrawCommand& command) = 0;
@@ -64,7 +66,7 @@ public:
 
 // Draws nothing; counts what it was given so headless tests can check a frame.
 class NullRenderer : public Renderer {
-public:
+  public:
     void BeginFrame(const Camera&) override { lastFrame.clear(); }
     void Draw(const DrawCommand& command) override { lastFrame.push_back(command); }
     void EndFrame() override { ++frames; }

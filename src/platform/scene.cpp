@@ -14,19 +14,25 @@ Scene::Scene(std::string name, Engine& engine)
     root_->ownerScene_ = this;
 }
 
-Scene::~Scene() { End(); }
+Scene::~Scene() {
+    End();
+}
 
 namespace {
 
 void CollectComponents(Node& node, std::vector<Component*>& out) {
     if (!node.activeSelf() || node.IsDestroyed()) return;
-    for (const auto& c : node.components()) out.push_back(c.get());
-    for (const auto& child : node.children()) CollectComponents(*child, out);
+    for (const auto& c : node.components())
+        out.push_back(c.get());
+    for (const auto& child : node.children())
+        CollectComponents(*child, out);
 }
 
 void EndComponents(Node& node) {
-    for (const auto& c : node.components()) c->OnDestroy();
-    for (const auto& child : node.children()) EndComponents(*child);
+    for (const auto& c : node.components())
+        c->OnDestroy();
+    for (const auto& child : node.children())
+        EndComponents(*child);
 }
 
 }  // namespace
@@ -57,7 +63,8 @@ namespace {
 void UpdateParticlesIn(Node& node, float dt, Random& random) {
     if (!node.activeSelf()) return;
     if (node.particles) node.particles->Update(dt, random);
-    for (const auto& child : node.children()) UpdateParticlesIn(*child, dt, random);
+    for (const auto& child : node.children())
+        UpdateParticlesIn(*child, dt, random);
 }
 
 }  // namespace
@@ -76,9 +83,13 @@ void Scene::PurgeNode(Node& node) {
     }
 }
 
-void Scene::UpdateParticles(float dt) { UpdateParticlesIn(*root_, dt, engine_->random()); }
+void Scene::UpdateParticles(float dt) {
+    UpdateParticlesIn(*root_, dt, engine_->random());
+}
 
-void Scene::PurgeDestroyed() { PurgeNode(*root_); }
+void Scene::PurgeDestroyed() {
+    PurgeNode(*root_);
+}
 
 void Scene::End() {
     if (ended_) return;
@@ -130,7 +141,8 @@ void CollectDraw(const Node& node, std::vector<DrawCommand>& out) {
             out.push_back(c);
         }
     }
-    for (const auto& child : node.children()) CollectDraw(*child, out);
+    for (const auto& child : node.children())
+        CollectDraw(*child, out);
 }
 
 }  // namespace
@@ -165,7 +177,9 @@ void SceneManager::Register(std::string name, SceneBuilder builder) {
     builders_.emplace_back(std::move(name), std::move(builder));
 }
 
-bool SceneManager::Has(std::string_view name) const { return BuildIndex(name) >= 0; }
+bool SceneManager::Has(std::string_view name) const {
+    return BuildIndex(name) >= 0;
+}
 
 int SceneManager::BuildIndex(std::string_view name) const {
     for (size_t i = 0; i < builders_.size(); ++i)

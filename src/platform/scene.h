@@ -16,7 +16,7 @@ namespace tb {
 class Engine;
 
 class Scene {
-public:
+  public:
     Scene(std::string name, Engine& engine);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -39,7 +39,7 @@ public:
     // Appends the visible renderables of active nodes in drawing order.
     void CollectDrawCommands(std::vector<DrawCommand>& out) const;
 
-private:
+  private:
     static void PurgeNode(Node& node);
 
     std::string name_;
@@ -61,7 +61,7 @@ struct SceneLoad {
 using SceneBuilder = std::function<void(Scene&)>;
 
 class SceneManager {
-public:
+  public:
     explicit SceneManager(Engine& engine);
     ~SceneManager();
 
@@ -86,7 +86,7 @@ public:
     // pending scene change.
     void EndOfFrame();
 
-private:
+  private:
     void Open(const std::string& name);
 
     Engine& engine_;

@@ -32,8 +32,10 @@ template <class T, class Pred>
 void Collect(Node& node, std::vector<T*>& out, Pred canPress) {
     if (!node.activeSelf() || node.IsDestroyed()) return;
     for (const auto& c : node.components())
-        if (auto* typed = dynamic_cast<T*>(c.get()); typed && canPress(*typed)) out.push_back(typed);
-    for (const auto& child : node.children()) Collect(*child, out, canPress);
+        if (auto* typed = dynamic_cast<T*>(c.get()); typed && canPress(*typed))
+            out.push_back(typed);
+    for (const auto& child : node.children())
+        Collect(*child, out, canPress);
 }
 
 }  // namespace

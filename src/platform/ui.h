@@ -10,7 +10,7 @@
 namespace tb {
 
 class Button : public Component {
-public:
+  public:
     std::string buttonName;  // stable name used by tools and tests ("next", "replay", ...)
     bool interactable = true;
     std::function<void()> onClick;
@@ -22,7 +22,7 @@ public:
 };
 
 class Toggle : public Component {
-public:
+  public:
     std::string toggleName;
     bool isOn = false;
     bool interactable = true;

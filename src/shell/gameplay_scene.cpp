@@ -67,7 +67,8 @@ void BuildHud(tb::Node& root, GamePlayController& flow, CountStarLevel& countSta
     movesBadge->AddSprite("ui_badge").size = {2.1f, 2.1f};
     MakeText(*movesBadge, "MovesLabel", {0, 0.55f, 0}, 0.36f, tb::Color::White())->text->text =
         "MOVES";
-    flow.movesText = MakeText(*movesBadge, "Moves", {0, -0.15f, 0}, 0.85f, tb::Color::White())->text.get();
+    flow.movesText =
+        MakeText(*movesBadge, "Moves", {0, -0.15f, 0}, 0.85f, tb::Color::White())->text.get();
 
     MakeText(*hud, "ScoreLabel", {1.4f, 0.55f, 0}, 0.36f, tb::Color::Rgb(0xfff3c4))->text->text =
         "SCORE";
@@ -184,8 +185,8 @@ void BuildGamePlayScene(tb::Scene& scene) {
     tileSpawner->tileTemplate = AddTemplate(*templates, BoardTemplates::MakeTileTemplate());
     tileSpawner->blueTemplate =
         AddTemplate(*templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::blue));
-    tileSpawner->greenTemplate =
-        AddTemplate(*templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::green));
+    tileSpawner->greenTemplate = AddTemplate(
+        *templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::green));
     tileSpawner->orangeTemplate = AddTemplate(
         *templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::orange));
     tileSpawner->purpleTemplate = AddTemplate(
@@ -200,7 +201,8 @@ void BuildGamePlayScene(tb::Scene& scene) {
     gridSpawner->gridTemplate = AddTemplate(*templates, BoardTemplates::MakeGridTemplate());
     gridSpawner->conveyorTemplate = AddTemplate(*templates, BoardTemplates::MakeConveyorTemplate());
     gridSpawner->portalTemplate = AddTemplate(*templates, BoardTemplates::MakePortalTemplate());
-    gridSpawner->hatdeGridTemplate = AddTemplate(*templates, BoardTemplates::MakeHatdeGridTemplate());
+    gridSpawner->hatdeGridTemplate =
+        AddTemplate(*templates, BoardTemplates::MakeHatdeGridTemplate());
     borderPainter->borderTemplate = AddTemplate(*templates, BoardTemplates::MakeBorderTemplate());
     building->ice_cracker = AddTemplate(*templates, BoardTemplates::MakeIceCrackerTemplate());
 

@@ -48,7 +48,8 @@ GameSession::~GameSession() = default;
 bool GameSession::Open(std::string* error, float maxSeconds) {
     Contance::NUMBER_LEVEL = options_.level;
     std::string resource = "MapTangberry" + std::to_string(options_.level);
-    if (options_.levelDocument) engine_->resources().OverrideText(resource, *options_.levelDocument);
+    if (options_.levelDocument)
+        engine_->resources().OverrideText(resource, *options_.levelDocument);
 
     engine_->scenes().LoadScene(GameConstants::GAMEPLAY_SCENE_NAME);
     // The scene's components wake as it opens; the builder reports a level it could not read.
@@ -73,15 +74,19 @@ bool GameSession::Open(std::string* error, float maxSeconds) {
     return true;
 }
 
-void GameSession::Frame() { engine_->Frame(options_.dt); }
+void GameSession::Frame() {
+    engine_->Frame(options_.dt);
+}
 
 void GameSession::Frames(int count) {
-    for (int i = 0; i < count; ++i) Frame();
+    for (int i = 0; i < count; ++i)
+        Frame();
 }
 
 void GameSession::Wait(float seconds) {
     double until = engine_->clock().time() + seconds - 1e-6;
-    while (engine_->clock().time() < until) Frame();
+    while (engine_->clock().time() < until)
+        Frame();
 }
 
 bool GameSession::RunUntilRest(float maxSeconds) {
@@ -98,7 +103,9 @@ MapController* GameSession::map() const {
     return controller ? controller->mapController : nullptr;
 }
 
-GamePlayController* GameSession::flow() const { return GamePlayController::gamePlayController; }
+GamePlayController* GameSession::flow() const {
+    return GamePlayController::gamePlayController;
+}
 
 bool GameSession::LevelOver() const {
     return ManagerGame::gameState == ManagerGame::GameState::WIN ||
@@ -134,9 +141,9 @@ void GameSession::Swap(int column, int row, Grid::Direction direction) {
     int toColumn = column + static_cast<int>(step.x);
     int toRow = row + static_cast<int>(step.y);
     tb::Vec2 from = ScreenOf(column, row);
-    tb::Vec2 to = GridAt(toColumn, toRow) ? ScreenOf(toColumn, toRow)
-                                          : from + tb::Vec2{step.x, -step.y} *
-                                                       engine_->camera().PixelsPerUnit();
+    tb::Vec2 to = GridAt(toColumn, toRow)
+                      ? ScreenOf(toColumn, toRow)
+                      : from + tb::Vec2{step.x, -step.y} * engine_->camera().PixelsPerUnit();
     engine_->input().PushDown(from);
     Frame();
     engine_->input().PushMove(to);
@@ -153,6 +160,10 @@ void GameSession::Tap(int column, int row) {
     Frame();
 }
 
-double GameSession::Time() const { return engine_->clock().time() - openedAt_; }
+double GameSession::Time() const {
+    return engine_->clock().time() - openedAt_;
+}
 
-int64_t GameSession::FrameCount() const { return engine_->clock().frame() - openedFrame_; }
+int64_t GameSession::FrameCount() const {
+    return engine_->clock().frame() - openedFrame_;
+}

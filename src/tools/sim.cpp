@@ -24,19 +24,28 @@ using Json = nlohmann::ordered_json;
 
 std::string_view GameStateName(ManagerGame::GameState state) {
     switch (state) {
-        case ManagerGame::GameState::NOT_RUNNING: return "NOT_RUNNING";
-        case ManagerGame::GameState::LOADING: return "LOADING";
-        case ManagerGame::GameState::STARTUP: return "STARTUP";
-        case ManagerGame::GameState::PLAYING: return "PLAYING";
-        case ManagerGame::GameState::PAUSED: return "PAUSED";
-        case ManagerGame::GameState::WIN: return "WIN";
-        case ManagerGame::GameState::LOSE: return "LOSE";
+        case ManagerGame::GameState::NOT_RUNNING:
+            return "NOT_RUNNING";
+        case ManagerGame::GameState::LOADING:
+            return "LOADING";
+        case ManagerGame::GameState::STARTUP:
+            return "STARTUP";
+        case ManagerGame::GameState::PLAYING:
+            return "PLAYING";
+        case ManagerGame::GameState::PAUSED:
+            return "PAUSED";
+        case ManagerGame::GameState::WIN:
+            return "WIN";
+        case ManagerGame::GameState::LOSE:
+            return "LOSE";
     }
     return "UNKNOWN";
 }
 
 // Game time printed to the microsecond, so that float noise never shows in the output.
-double Rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+double Rounded(double seconds) {
+    return std::round(seconds * 1e6) / 1e6;
+}
 
 Json CellOf(const Grid* grid) {
     Json cell;
@@ -70,7 +79,8 @@ Json HintOf(const MapController* map) {
         return nullptr;
     const Grid* a = map->helpTile1->grid;
     const Grid* b = map->helpTile2->grid;
-    return Json::array({Json::array({a->Column(), a->Row()}), Json::array({b->Column(), b->Row()})});
+    return Json::array(
+        {Json::array({a->Column(), a->Row()}), Json::array({b->Column(), b->Row()})});
 }
 
 Json Dump(GameSession& session) {
@@ -93,7 +103,8 @@ Json Dump(GameSession& session) {
     state["hint"] = HintOf(map);
     Json cells = Json::array();
     if (map)
-        for (const Grid* grid : map->gridList) cells.push_back(CellOf(grid));
+        for (const Grid* grid : map->gridList)
+            cells.push_back(CellOf(grid));
     state["cells"] = cells;
     return state;
 }
@@ -136,7 +147,8 @@ class ScriptRunner {
         std::string line = rawLine.substr(0, rawLine.find('#'));
         std::istringstream words(line);
         std::vector<std::string> parts;
-        for (std::string word; words >> word;) parts.push_back(word);
+        for (std::string word; words >> word;)
+            parts.push_back(word);
         if (parts.empty()) return true;
         line_ = lineNumber;
         const std::string& command = parts[0];

@@ -12,13 +12,20 @@ namespace {
 
 const char* ColorWord(char letter) {
     switch (letter) {
-        case 'B': return "blue";
-        case 'G': return "green";
-        case 'O': return "orange";
-        case 'P': return "purple";
-        case 'R': return "red";
-        case 'Y': return "yellow";
-        default: return nullptr;
+        case 'B':
+            return "blue";
+        case 'G':
+            return "green";
+        case 'O':
+            return "orange";
+        case 'P':
+            return "purple";
+        case 'R':
+            return "red";
+        case 'Y':
+            return "yellow";
+        default:
+            return nullptr;
     }
 }
 
@@ -63,7 +70,8 @@ std::string MakeLevel(const LevelSpec& spec) {
     doc += ", \"scores\": [1000, 2000, 3000], \"colors\": {" + colors + "}";
     doc += ", \"limit\": [{\"value\": " + std::to_string(spec.limit) + "}]";
     doc += ", \"mode\": \"" + spec.mode + "\"";
-    for (const std::string& member : spec.extraMembers) doc += ", " + member;
+    for (const std::string& member : spec.extraMembers)
+        doc += ", " + member;
     doc += "}]}}";
     return doc;
 }
@@ -75,13 +83,20 @@ char PieceLetter(const Grid* grid) {
     if (!tile) return '.';
     if (tile->Type() != TileData::TileType::match_object) return '?';
     switch (tile->Color()) {
-        case TileData::TileColor::blue: return 'B';
-        case TileData::TileColor::green: return 'G';
-        case TileData::TileColor::orange: return 'O';
-        case TileData::TileColor::purple: return 'P';
-        case TileData::TileColor::red: return 'R';
-        case TileData::TileColor::yellow: return 'Y';
-        default: return '?';
+        case TileData::TileColor::blue:
+            return 'B';
+        case TileData::TileColor::green:
+            return 'G';
+        case TileData::TileColor::orange:
+            return 'O';
+        case TileData::TileColor::purple:
+            return 'P';
+        case TileData::TileColor::red:
+            return 'R';
+        case TileData::TileColor::yellow:
+            return 'Y';
+        default:
+            return '?';
     }
 }
 
@@ -90,7 +105,8 @@ std::vector<std::string> BoardPicture(const GameSession& session) {
     int height = Contance::height, width = Contance::width;
     for (int r = height - 1; r >= 0; --r) {
         std::string line;
-        for (int c = 0; c < width; ++c) line += PieceLetter(session.GridAt(c, r));
+        for (int c = 0; c < width; ++c)
+            line += PieceLetter(session.GridAt(c, r));
         rows.push_back(line);
     }
     return rows;

@@ -289,8 +289,9 @@ RunResult RunBinary(const std::string& arguments) {
     // allocations until the process ends; the game's own memory is checked in-process by the
     // other tests, so the leak check is left to them.
     std::string command =
-        std::string("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") +
-                          TANGBERRY_BINARY + "' " + arguments + " > '" + log.string() + "' 2>&1";
+        std::string(
+            "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") +
+        TANGBERRY_BINARY + "' " + arguments + " > '" + log.string() + "' 2>&1";
     int raw = std::system(command.c_str());
     RunResult run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
