@@ -107,13 +107,16 @@ void BuildBottle(tb::Node& root, NoMoreMoveBottle& bottle) {
     middle->sortingLayer = SortingLayer::Effect;
     middle->sortingOrder = 3;
     middle->AddSprite("bottle_reshuffle_front").size = {2.4f, 4.8f};
-    tb::Node* cap = base->CreateChild("Cap");
-    cap->localPosition = {0, 2.45f, 0};
+    // The cap and the mouth share a holder at the bottle's neck: the cap opens from there and
+    // pieces are poured in through the mouth just above it.
+    tb::Node* neck = base->CreateChild("Neck");
+    neck->localPosition = {0, 2.45f, 0};
+    tb::Node* cap = neck->CreateChild("Cap");
     cap->sortingLayer = SortingLayer::Effect;
     cap->sortingOrder = 4;
     cap->AddSprite("bottle_cap").size = {1.0f, 0.6f};
-    tb::Node* top = base->CreateChild("Top");
-    top->localPosition = {0, 2.9f, 0};
+    tb::Node* top = neck->CreateChild("Top");
+    top->localPosition = {0, 0.45f, 0};
     tb::Node* bottom = base->CreateChild("Bottom");
     bottom->localPosition = {0, -1.2f, 0};
 
