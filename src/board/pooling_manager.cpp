@@ -38,35 +38,35 @@ void PoolingManager::OnDestroy() {
     if (poolingManager == this) poolingManager = nullptr;
 }
 
+std::vector<Tile*>* PoolingManager::ColorList(TileData::TileColor color) {
+    switch (color) {
+        case TileData::TileColor::blue:
+            return &tileBlueList;
+        case TileData::TileColor::green:
+            return &tileGreenList;
+        case TileData::TileColor::orange:
+            return &tileBrownList;
+        case TileData::TileColor::purple:
+            return &tilePurpleList;
+        case TileData::TileColor::red:
+            return &tileRedList;
+        case TileData::TileColor::yellow:
+            return &tileYellowList;
+        default:
+            return nullptr;
+    }
+}
+
 void PoolingManager::AddTileMatchObjectToPool(Tile* tile) {
     if (!tile) return;
     tb::SkeletonAnimation* anim =
         tile->anim ? tile->anim : tile->node().GetComponent<tb::SkeletonAnimation>();
     if (anim) anim->SetAnimation(0, "binhthuong", true);
     tile->node().localEulerAngles = {};
-    std::vector<Tile*>* list = nullptr;
-    switch (tile->tileData.tileColor) {
-        case TileData::TileColor::blue:
-            list = &tileBlueList;
-            break;
-        case TileData::TileColor::green:
-            list = &tileGreenList;
-            break;
-        case TileData::TileColor::orange:
-            list = &tileBrownList;
-            break;
-        case TileData::TileColor::purple:
-            list = &tilePurpleList;
-            break;
-        case TileData::TileColor::red:
-            list = &tileRedList;
-            break;
-        case TileData::TileColor::yellow:
-            list = &tileYellowList;
-            break;
-        default:
-            Park(tile, tileList, kGenericCapacity, tilePooling);
-            return;
+    std::vector<Tile*>* list = ColorList(tile->tileData.tileColor);
+    if (!list) {
+        Park(tile, tileList, kGenericCapacity, tilePooling);
+        return;
     }
     // A special piece that goes back to its colour's pool comes out as a plain piece again; the
     // animation draws nothing, so its picture is put back too.
@@ -109,29 +109,8 @@ Tile* PoolingManager::GetTileFromPool(TileData::TileType tileType) {
 }
 
 Tile* PoolingManager::GetTileMatchObjectFromPool(TileData::TileColor tileColor) {
-    std::vector<Tile*>* list = nullptr;
-    switch (tileColor) {
-        case TileData::TileColor::blue:
-            list = &tileBlueList;
-            break;
-        case TileData::TileColor::green:
-            list = &tileGreenList;
-            break;
-        case TileData::TileColor::orange:
-            list = &tileBrownList;
-            break;
-        case TileData::TileColor::purple:
-            list = &tilePurpleList;
-            break;
-        case TileData::TileColor::red:
-            list = &tileRedList;
-            break;
-        case TileData::TileColor::yellow:
-            list = &tileYellowList;
-            break;
-        default:
-            return nullptr;
-    }
+    std::vector<Tile*>* list = ColorList(tileColor);
+    if (!list) return nullptr;
     if (Tile* parked = TakeFirst(*list)) return parked;
     return tileSpawner ? tileSpawner->CreateNewMatchObjectTile(tileColor) : nullptr;
 }
