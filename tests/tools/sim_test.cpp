@@ -17,11 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "board/game_constants.h"
 #include "engine/map_controller.h"
 #include "pieces/tile.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
 #include "support/game_fixture.h"
+#include "tools/game_session.h"
+#include "tools/level_tool.h"
 
 namespace {
 
@@ -512,5 +515,90 @@ TEST(SimGame, ProgramRunsTheDriverFromTheCommandLine) {
     ASSERT_EQ(RunSimCommand({"--level", level.string(), script.string()}, scriptIn, out, err), 0);
     EXPECT_EQ(out.str(), line + "\n");
 }
+
+// --- the shipped levels ------------------------------------------------------------------------
+
+std::vector<int> ShippedLevelNumbers() {
+    std::vector<int> numbers;
+    const fs::path folder = fs::path(TANGBERRY_SOURCE_ASSETS) / "levels";
+    for (int n = 1; fs::exists(folder / ("MapTangberry" + std::to_string(n) + ".json")); ++n)
+        numbers.push_back(n);
+    return numbers;
+}
+
+TEST(ShippedLevels, ThereAreAtLeastSixInOrder) {
+    EXPECT_GE(ShippedLevelNumbers().size(), 6u);
+}
+
+class ShippedLevel : public ::testing::TestWithParam<int> {
+  protected:
+    fs::path File() const {
+        return fs::path(TANGBERRY_SOURCE_ASSETS) / "levels" /
+               ("MapTangberry" + std::to_string(GetParam()) + ".json");
+    }
+};
+
+TEST_P(ShippedLevel, ReadsAsAnOrderLevelWithReachableLooks) {
+    std::ostringstream out, err;
+    ASSERT_EQ(RunLevelTool(File().string(), out, err), 0) << err.str();
+    std::ifstream in(File());
+    const Json level = Json::parse(in)["data"]["level"][0];
+    EXPECT_EQ(level["mode"], "order_fulfillment");
+    EXPECT_GT(level["limit"][0]["value"].get<int>(), 0);
+    const Json& scores = level["scores"];
+    ASSERT_EQ(scores.size(), 3u);
+    EXPECT_LT(scores[0].get<int>(), scores[1].get<int>());
+    EXPECT_LT(scores[1].get<int>(), scores[2].get<int>());
+    const Json& colors = level["colors"];
+    ASSERT_FALSE(level["goals"].empty());
+    for (const Json& goal : level["goals"]) {
+        EXPECT_GT(goal["value"].get<int>(), 0);
+        const std::string kind = goal["object_type"];
+        EXPECT_THAT(kind, ::testing::AnyOf("match_object", "candy", "honey"));
+        // A colour order asks for a colour that can turn up.
+        if (kind == "match_object") {
+            EXPECT_TRUE(colors.contains(goal["color"].get<std::string>()));
+        }
+    }
+    // Every cell is dealt, so the board starts full and without a ready-made match.
+    EXPECT_EQ(level["objects"].size(),
+              static_cast<size_t>(level["width"].get<int>() * level["height"].get<int>()));
+}
+
+TEST_P(ShippedLevel, ThirtyHintedSwapsPlayWithoutAHitch) {
+    SessionOptions options;
+    options.level = GetParam();
+    options.assetsDir = TANGBERRY_SOURCE_ASSETS;
+    GameSession session(options);
+    std::string error;
+    ASSERT_TRUE(session.Open(&error)) << error;
+    int lastScore = 0;
+    for (int swap = 0; swap < 30; ++swap) {
+        SCOPED_TRACE("swap " + std::to_string(swap));
+        MapController* map = session.map();
+        ASSERT_NE(map, nullptr);
+        ASSERT_TRUE(map->helpTile1 && map->helpTile2 && map->helpTile1->grid &&
+                    map->helpTile2->grid);
+        const Grid* from = map->helpTile1->grid;
+        const Grid* to = map->helpTile2->grid;
+        const int dc = to->Column() - from->Column(), dr = to->Row() - from->Row();
+        ASSERT_EQ(std::abs(dc) + std::abs(dr), 1);
+        const Grid::Direction direction = dc > 0   ? Grid::RIGHT
+                                          : dc < 0 ? Grid::LEFT
+                                          : dr > 0 ? Grid::TOP
+                                                   : Grid::BOTTOM;
+        session.Swap(from->Column(), from->Row(), direction);
+        ASSERT_TRUE(session.RunUntilRest(60.f));
+        // A hinted swap always matches something.
+        EXPECT_GT(Contance::SCORE, lastScore);
+        lastScore = Contance::SCORE;
+        if (session.LevelOver()) break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, ShippedLevel, ::testing::ValuesIn(ShippedLevelNumbers()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "MapTangberry" + std::to_string(info.param);
+                         });
 
 }  // namespace
