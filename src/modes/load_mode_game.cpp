@@ -1,6 +1,7 @@
 #include "modes/load_mode_game.h"
 
-void LoadModeGame::CheckHaveOrder(std::string_view /*kind*/, Tile* /*tile*/) {
-    // Cleared pieces are counted against the level's orders by the order panel; until that
-    // panel exists a cleared piece reaches no order.
+std::vector<LoadModeGame::OrderState> LoadModeGame::OrderStates() const {
+    return {};
 }
+
+void LoadModeGame::CheckHaveOrder(std::string_view /*kind*/, Tile* /*tile*/) {}
