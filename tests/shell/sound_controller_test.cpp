@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/preferences.h"
@@ -195,7 +197,11 @@ WavInfo ReadWav(const fs::path& path) {
 class SoundBank : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / "tangberry_sound_bank_test";
+        // ctest runs the tests as parallel processes: each one writes into its own folder.
+        dir_ = fs::temp_directory_path() /
+               ("tangberry_sound_bank_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                "_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
     }
     void TearDown() override {
