@@ -2,6 +2,8 @@
 // placeholder.
 #include "board/templates.h"
 
+#include "board/tile_spawner.h"
+
 #include <string>
 
 #include "board/border_painter.h"
@@ -132,4 +134,21 @@ std::unique_ptr<tb::Node> BoardTemplates::MakeHatdeGridTemplate() {
     cell->sortingLayer = SortingLayer::GridStatic;
     cell->AddSprite("cell_hatde");
     return cell;
+}
+
+void BoardTemplates::InstallTileTemplates(tb::Node& templates, TileSpawner& tileSpawner) {
+    using Color = TileData::TileColor;
+    auto add = [&templates](std::unique_ptr<tb::Node> made) {
+        return templates.AddChild(std::move(made));
+    };
+    tileSpawner.tileTemplate = add(MakeTileTemplate());
+    tileSpawner.blueTemplate = add(MakeMatchObjectTemplate(Color::blue));
+    tileSpawner.greenTemplate = add(MakeMatchObjectTemplate(Color::green));
+    tileSpawner.orangeTemplate = add(MakeMatchObjectTemplate(Color::orange));
+    tileSpawner.purpleTemplate = add(MakeMatchObjectTemplate(Color::purple));
+    tileSpawner.redTemplate = add(MakeMatchObjectTemplate(Color::red));
+    tileSpawner.yellowTemplate = add(MakeMatchObjectTemplate(Color::yellow));
+    tileSpawner.candyTemplate = add(MakeCandyTemplate());
+    tileSpawner.iceBlockTemplate = add(MakeIceBlockTemplate());
+    tileSpawner.cowTemplate = add(MakeCowTemplate());
 }

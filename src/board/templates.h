@@ -6,6 +6,8 @@
 #include "board/tile_data.h"
 #include "platform/node.h"
 
+class TileSpawner;
+
 struct BoardTemplates {
     static std::unique_ptr<tb::Node> MakeGridTemplate();
     static std::unique_ptr<tb::Node> MakeTileTemplate();  // the generic piece
@@ -18,4 +20,8 @@ struct BoardTemplates {
     static std::unique_ptr<tb::Node> MakeConveyorTemplate();
     static std::unique_ptr<tb::Node> MakePortalTemplate();
     static std::unique_ptr<tb::Node> MakeHatdeGridTemplate();
+
+    // Makes the piece templates (generic, one per colour, candy, ice block, cow) under
+    // `templates` and hands them to the piece factory.
+    static void InstallTileTemplates(tb::Node& templates, TileSpawner& tileSpawner);
 };

@@ -185,22 +185,7 @@ void BuildGamePlayScene(tb::Scene& scene) {
     BuildBottle(*bottleNode, *bottle);
 
     // Templates.
-    tileSpawner->tileTemplate = AddTemplate(*templates, BoardTemplates::MakeTileTemplate());
-    tileSpawner->blueTemplate =
-        AddTemplate(*templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::blue));
-    tileSpawner->greenTemplate = AddTemplate(
-        *templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::green));
-    tileSpawner->orangeTemplate = AddTemplate(
-        *templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::orange));
-    tileSpawner->purpleTemplate = AddTemplate(
-        *templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::purple));
-    tileSpawner->redTemplate =
-        AddTemplate(*templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::red));
-    tileSpawner->yellowTemplate = AddTemplate(
-        *templates, BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::yellow));
-    tileSpawner->candyTemplate = AddTemplate(*templates, BoardTemplates::MakeCandyTemplate());
-    tileSpawner->iceBlockTemplate = AddTemplate(*templates, BoardTemplates::MakeIceBlockTemplate());
-    tileSpawner->cowTemplate = AddTemplate(*templates, BoardTemplates::MakeCowTemplate());
+    BoardTemplates::InstallTileTemplates(*templates, *tileSpawner);
     gridSpawner->gridTemplate = AddTemplate(*templates, BoardTemplates::MakeGridTemplate());
     gridSpawner->conveyorTemplate = AddTemplate(*templates, BoardTemplates::MakeConveyorTemplate());
     gridSpawner->portalTemplate = AddTemplate(*templates, BoardTemplates::MakePortalTemplate());

@@ -52,21 +52,7 @@ class BoardHarness {
         auto add = [&](std::unique_ptr<tb::Node> made) {
             return templates->AddChild(std::move(made));
         };
-        tiles->tileTemplate = add(BoardTemplates::MakeTileTemplate());
-        tiles->blueTemplate =
-            add(BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::blue));
-        tiles->greenTemplate =
-            add(BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::green));
-        tiles->orangeTemplate =
-            add(BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::orange));
-        tiles->purpleTemplate =
-            add(BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::purple));
-        tiles->redTemplate = add(BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::red));
-        tiles->yellowTemplate =
-            add(BoardTemplates::MakeMatchObjectTemplate(TileData::TileColor::yellow));
-        tiles->candyTemplate = add(BoardTemplates::MakeCandyTemplate());
-        tiles->iceBlockTemplate = add(BoardTemplates::MakeIceBlockTemplate());
-        tiles->cowTemplate = add(BoardTemplates::MakeCowTemplate());
+        BoardTemplates::InstallTileTemplates(*templates, *tiles);
         grids->gridTemplate = add(BoardTemplates::MakeGridTemplate());
         grids->conveyorTemplate = add(BoardTemplates::MakeConveyorTemplate());
         grids->portalTemplate = add(BoardTemplates::MakePortalTemplate());

@@ -105,19 +105,7 @@ class PieceBoard {
         pooling->tilePooling = pool;
         map->tileManager = std::make_unique<TileManagerMatch3>(map, &engine.random());
 
-        tileSpawner->tileTemplate = Template(BoardTemplates::MakeTileTemplate());
-        tileSpawner->candyTemplate = Template(BoardTemplates::MakeCandyTemplate());
-        tileSpawner->blueTemplate = Template(BoardTemplates::MakeMatchObjectTemplate(Color::blue));
-        tileSpawner->greenTemplate =
-            Template(BoardTemplates::MakeMatchObjectTemplate(Color::green));
-        tileSpawner->orangeTemplate =
-            Template(BoardTemplates::MakeMatchObjectTemplate(Color::orange));
-        tileSpawner->purpleTemplate =
-            Template(BoardTemplates::MakeMatchObjectTemplate(Color::purple));
-        tileSpawner->redTemplate = Template(BoardTemplates::MakeMatchObjectTemplate(Color::red));
-        tileSpawner->yellowTemplate =
-            Template(BoardTemplates::MakeMatchObjectTemplate(Color::yellow));
-        tileSpawner->iceBlockTemplate = Template(BoardTemplates::MakeIceBlockTemplate());
+        BoardTemplates::InstallTileTemplates(*templates, *tileSpawner);
         scene->root().AddChild(std::move(root));
 
         board = scene->root().CreateChild("Board");
@@ -285,10 +273,6 @@ class PieceBoard {
     int height = 0;
 
   private:
-    tb::Node* Template(std::unique_ptr<tb::Node> made) {
-        return templates->AddChild(std::move(made));
-    }
-
     Portal* MakePortal(Grid* grid, Portal::PortalType type) {
         grid->gridData.gridStaticType = GridData::GridStaticType::PORTAL_GRID;
         Portal* portal = grid->node().AddComponent<Portal>();
