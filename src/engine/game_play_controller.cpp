@@ -9,6 +9,7 @@
 #include "effects/effect_controller.h"
 #include "engine/map_controller.h"
 #include "engine/touch_input.h"
+#include "modes/boss_script.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
@@ -228,7 +229,7 @@ void GamePlayController::BossDropBlocker() {
     // running until there is.
     if (!bossScript) return;
     if (ManagerGame::SPAW_TIME != Contance::bossScripts.spawn_time_B) return;
-    // The boss's blocker drop is started here once the boss controller offers it.
+    bossScript->BossDropObstacle_Blocker();
     ManagerGame::SPAW_TIME = 0;
 }
 
