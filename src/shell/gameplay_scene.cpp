@@ -17,7 +17,9 @@
 #include "engine/touch_input.h"
 #include "modes/count_star_level.h"
 #include "modes/load_mode_game.h"
+#include "modes/mode_panels.h"
 #include "modes/popsicle_controller.h"
+#include "modes/popup_game.h"
 #include "pieces/conveyor.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
@@ -110,7 +112,7 @@ void BuildBottle(tb::Node& root, NoMoreMoveBottle& bottle) {
     // The cap and the mouth share a holder at the bottle's neck: the cap opens from there and
     // pieces are poured in through the mouth just above it.
     tb::Node* neck = base->CreateChild("Neck");
-    neck->localPosition = {0, 2.45f, 0};
+    neck->localPosition = {0, 2.0f, 0};
     tb::Node* cap = neck->CreateChild("Cap");
     cap->sortingLayer = SortingLayer::Effect;
     cap->sortingOrder = 4;
@@ -223,6 +225,9 @@ void BuildGamePlayScene(tb::Scene& scene) {
     touch->touchInputMask = TouchLayer::Mask(TouchLayer::Grid) | TouchLayer::Mask(TouchLayer::UI);
 
     BuildHud(*root, *flow, *countStar, *map);
+    BuildOrderPanel(*root, *templates, *loadMode);
+    BuildModePanels(*root, *templates, *flow, *map, *popsicles, *loadMode);
+    BuildLevelEnd(*root, *flow, *countStar, *map);
 
     scene.root().AddChild(std::move(root));
 
