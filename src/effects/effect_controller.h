@@ -33,6 +33,38 @@ class EffectController : public tb::Component {
     void Twinkle(tb::Vec3 worldPosition);
     void IceCageBreak(tb::Vec3 worldPosition);
 
+    // Special pieces going off, the rocket, and the spins and pulls of the combinations. The
+    // line streaks reach from the cell to the board's edges; `count` is the number of cells up
+    // to the edge on the left (row), above (column) or along the longest diagonal, plus one, and
+    // sets how long the streak lasts.
+    void CreateEffectRowBreaker(Grid* grid, int count);
+    void CreateEffectColumnBreaker(Grid* grid, int count);
+    void CreateEffectXBreaker(Grid* grid, int count);
+    void CreateEffectBombBreaker(Grid* grid, float seconds);
+    // The cross rainbow's glow in a piece colour; nothing for other colours.
+    void CreateXRainBow(Grid* grid, TileData::TileColor color, float seconds);
+    // A rocket in the source's colour flies to the destination, which turns into `type` of its
+    // own colour on arrival. Holds the game flow's busy counter (raised by the caller) until the
+    // destination has turned, then lowers it.
+    void CreateEffectRocket(Tile* source, Tile* destination, TileData::TileType type);
+    // A full turn of the piece in the board's plane, after `delay`.
+    void SpinTile(Tile* tile, float seconds, float delay = 0.f);
+    // The piece turns once while it shrinks to nothing.
+    void ShrinkSpinTile(Tile* tile, float seconds);
+    // The magnet's field drawing pieces in, for the length of its pull.
+    void MagnetPull(Grid* magnetCell, float seconds);
+    // A sparkle trail behind a piece flying into the magnet from `from`.
+    void MagnetTrail(Tile* target, tb::Vec3 from, float seconds);
+    // Special effect objects alive now (streaks, bursts, glows, rockets, smoke, trails).
+    int SpecialEffectCount() const;
+
+    // Rocket timing: flight time per unit of distance, when it starts to vanish (per unit, less
+    // a fixed lead), and the destination's turn.
+    static constexpr float kRocketSecondsPerUnit = 0.25f;
+    static constexpr float kRocketVanishPerUnit = 0.4f;
+    static constexpr float kRocketVanishLead = 0.15f;
+    static constexpr float kRocketTurnSeconds = 0.2f;
+
     // Effects playing now, and effect nodes made so far (they are reused, never more than
     // kMaxSlots).
     int BusyEffectCount() const;
@@ -45,6 +77,13 @@ class EffectController : public tb::Component {
     static constexpr float kIceEffectSeconds = 0.7f;
 
   private:
+    struct RocketFlight;
+    void FlyRocket(const std::shared_ptr<RocketFlight>& flight);
+    void LandRocket(const std::shared_ptr<RocketFlight>& flight);
+    // A node for one special effect under the effects root, removed after `lifetime` seconds.
+    tb::Node* MakeSpecialNode(std::string_view name, tb::Vec3 worldPosition, float lifetime);
+    void Beam(tb::Node& parent, tb::Vec2 direction, float length, tb::Color color, float seconds);
+
     // One reusable effect node: a particle emitter with a splash sprite child.
     struct Slot {
         tb::Node* node = nullptr;

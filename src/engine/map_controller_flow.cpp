@@ -244,7 +244,7 @@ void MapController::CheckColorGrid() {
 }
 
 void MapController::ActiveBoosterSwapped(Tile* tile1, Tile* tile2) {
-    CombineBooster::Active(tile1, tile2);
+    CombineBooster::Active(this, tile1, tile2);
 }
 
 Tile* MapController::swapTileToMatchObject(Grid* grid, Tile* tile1, Tile* tile2) {
