@@ -12,6 +12,7 @@
 #include "app/sdl_audio.h"
 #include "app/sdl_renderer.h"
 #include "board/game_constants.h"
+#include "modes/popup_game.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -89,9 +90,10 @@ void SetWindowIcon(SDL_Window* window, const std::filesystem::path& assetsDir) {
     SDL_FreeSurface(icon);
 }
 
-// The back key (Escape on a desktop): quits the game. This is the one place where the game's own
-// handling of the key would come first.
+// The back key (Escape on a desktop): during a level it pauses and continues play; elsewhere
+// it quits the game.
 void HandleBackKey(Engine& engine) {
+    if (HandleGameBackKey(engine)) return;
     engine.RequestQuit();
 }
 

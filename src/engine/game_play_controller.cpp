@@ -247,11 +247,6 @@ void GamePlayController::RePlay() {
     engine().scenes().LoadScene(GameConstants::OBJECT_EDITOR_SCENE_NAME);
 }
 
-void GamePlayController::CheckStateGame() {
-    // The level's end is decided here at every turn end: the win sequence, the loss and the
-    // offer of extra moves. None of those exists yet, so a turn end changes nothing here.
-}
-
 void GamePlayController::UpdateMoveDisplay() {
     if (movesText) movesText->text = std::to_string(ManagerGame::MOVE);
     if (Contance::GAME_WIN) isReceivingInput = false;

@@ -1,15 +1,25 @@
 #pragma once
 // The per-frame game flow of one level: polls touch input, runs the processing phase one step a
 // frame (waits, drop passes, cascade checks, the end of the turn) and times the idle hint.
+#include <cstdint>
+#include <vector>
+
 #include "platform/math.h"
 #include "platform/node.h"
+#include "platform/routine.h"
 
 class BossScript;
+class Clear_JuiceScript;
+class CountStarLevel;
+class EffectController;
 class MapController;
+class PopsicleController;
+class PopupGame;
 class Tile;
 namespace tb {
 class Node;
-}
+class SkeletonAnimation;
+}  // namespace tb
 
 class GamePlayController : public tb::Component {
   public:
@@ -81,6 +91,23 @@ class GamePlayController : public tb::Component {
     void YesTouch();
     void RePlay();
 
+    // The level's end: the popups, the score meter, the modes' lose animations, the celebration
+    // and the moves-left bonus (the scene sets them; any may be missing).
+    EffectController* effectControll = nullptr;
+    PopsicleController* popsicleControll = nullptr;
+    Clear_JuiceScript* clearJuice = nullptr;
+    PopupGame* popupGame = nullptr;
+    CountStarLevel* countStar = nullptr;
+    tb::Node* scoreRibbon = nullptr;
+    tb::SkeletonAnimation* littleGirlske = nullptr;
+    int runLittleGirl = 0;
+    bool isShowBuyMove = false;
+    bool isWinEffect = false;
+    tb::Node* textWin = nullptr;
+    // Where the bonus stars start their flight (world position), and where the win bursts go.
+    tb::Vec3 starStartPoint{0, 6.f, 0};
+    tb::Node* effectParent = nullptr;
+
     // Raises and lowers the busy counter of long effects; it never goes below 0.
     void AddInterceptor() { ++gameInterceptorCount; }
     void RemoveInterceptor() {
@@ -89,10 +116,41 @@ class GamePlayController : public tb::Component {
 
     // The level state check that runs at the end of every turn (win, loss, moves left).
     void CheckStateGame();
+    // Turns the moves left into special pieces, one every 0.3 s, then fires them.
+    void SetTileType();
+    // One pass over the board firing every special piece; a pass that finds none on a settled
+    // board opens the win popup.
+    void AutoEatSpecial();
+    // Turns a plain piece into the bonus special piece of the level's mode.
+    void RandomTileType(Tile* tile);
+    void WinEffect();
+    void HideTextwin();
+    void ShowLittleGirl();
+    void StateLoseCharacter();
+    void soundWin();
+    void soundLose();
+    // Starts a level state check after a delay (the buy-moves dialog closing).
+    void CheckStateGameAfter(float seconds);
+    // Whether a level state check, the bonus or a firing pass is still under way.
+    bool LevelEndPending() const;
     // Shows ManagerGame::MOVE on the moves counter.
     void UpdateMoveDisplay();
     // Attaches a sugar piece's effect object.
     void SugarEff(Tile* tile);
     // The break effect of an ice cage or block at a world position.
     void showIceCageEff(tb::Vec3 position);
+
+  private:
+    tb::Routine CheckStateGameRoutine();
+    tb::Routine SetTileTypeRoutine();
+    tb::Routine AutoEatSpecialRoutine();
+    tb::Routine WinEffectRoutine();
+    tb::Routine ShowLittleGirlRoutine();
+    void CreateEffectStarEnd(Tile* tile);
+    void Track(uint64_t routine);
+
+    std::vector<uint64_t> levelEndRoutines_;
+    uint64_t pendingCheckTimer_ = 0;
+    bool girlStarted_ = false;
+    bool firingPass_ = false;
 };

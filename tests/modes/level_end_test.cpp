@@ -1,0 +1,351 @@
+// The score meter, the win popup's stars and saved results, the pause dialog's switches and
+// back key, and the timed breaker strikes, on a small board.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "board/game_constants.h"
+#include "board/grid.h"
+#include "engine/game_play_controller.h"
+#include "engine/map_controller.h"
+#include "modes/combo_controller.h"
+#include "modes/count_star_level.h"
+#include "modes/popup_game.h"
+#include "pieces/tile.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/preferences.h"
+#include "platform/scene.h"
+#include "platform/skeleton.h"
+#include "platform/ui.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using Thresholds = std::array<int32_t, 3>;
+
+// A board with one move (the green in the second row down onto the red below it).
+LevelSpec SmallBoard() {
+    LevelSpec spec;
+    spec.rows = {"BGOP", "GOPB", "RRGY", "OPRB"};
+    spec.limit = 10;
+    return spec;
+}
+
+PopupGame* PopupOf(GameSession& session) {
+    tb::Scene* scene = session.engine().scenes().Active();
+    return scene ? scene->root().GetComponentInChildren<PopupGame>() : nullptr;
+}
+
+bool Shown(const tb::Node* node) {
+    return node && node->activeSelf();
+}
+
+TEST(ScoreMeter, BandsFillAndStarsAtTheThresholds) {
+    const Thresholds t{1000, 2000, 3000};
+    struct Case {
+        int score;
+        int band;
+        int stars;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 0},    {999, 0, 0},  {1000, 1, 1}, {1999, 1, 1}, {2000, 1, 2},
+        {2001, 2, 2}, {2999, 2, 2}, {3000, 2, 3}, {3001, 3, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CountStarLevel::Band(c.score, t), c.band) << c.score;
+        EXPECT_EQ(CountStarLevel::StarsFor(c.score, t), c.stars) << c.score;
+    }
+}
+
+TEST(ScoreMeter, FillAdvancesByTheBandItLandsIn) {
+    struct Case {
+        Thresholds t;
+        float fill;
+        int points;
+        int score;
+        float expected;
+    };
+    const std::vector<Case> cases = {
+        {{1000, 2000, 3000}, 0.f, 500, 500, 0.175f},     // first band: 500/1000 of 0.35
+        {{1000, 2000, 3000}, 0.35f, 500, 1500, 0.525f},  // second band: 500/1000 of 0.35
+        {{1000, 2000, 3000}, 0.7f, 500, 2500, 0.85f},    // third band: 500/1000 of 0.3
+        {{1000, 2000, 3000}, 0.f, 2500, 2500, 0.75f},    // a jump is measured in its landing band
+        {{1000, 2000, 3000}, 0.5f, 10, 3001, 1.f},       // past the last threshold: full
+        {{1000, 2000, 3000}, 0.f, 5000, 1500, 1.f},      // never beyond full
+        {{1000, 1000, 3000}, 0.2f, 800, 1000, 0.7f},     // a band of no length is complete
+        {{0, 0, 0}, 0.f, 0, 0, 0.7f},                    // missing thresholds compare with 0
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(CountStarLevel::FillAfter(c.fill, c.points, c.score, c.t), c.expected, 1e-5)
+            << c.t[0] << "/" << c.t[1] << "/" << c.t[2] << " score " << c.score;
+}
+
+// Points added in one go light only the star of the band the score lands in.
+TEST(ScoreMeter, OnlyTheLandingBandsStarLights) {
+    struct Case {
+        int points;
+        std::array<bool, 3> lit;
+        float fill;
+    };
+    const std::vector<Case> cases = {
+        {500, {false, false, false}, 0.175f},
+        {2000, {true, false, false}, 0.7f},  // exactly the second threshold
+        {2500, {false, true, false}, 0.75f},
+        {3500, {false, false, true}, 1.f},
+    };
+    for (const Case& c : cases) {
+        GameFixture game(SmallBoard());
+        ASSERT_TRUE(game.opened()) << game.error;
+        CountStarLevel* meter = game->map()->countStar;
+        ASSERT_NE(meter, nullptr);
+        ASSERT_NE(meter->ProgressStar, nullptr);
+        Contance::SCORES = {1000, 2000, 3000};
+        Contance::SCORE = 0;
+        meter->ProgressStar->fillAmount = 0;
+        meter->CountStar(c.points);
+        EXPECT_EQ(Contance::SCORE, c.points);
+        EXPECT_EQ(Shown(meter->star1), c.lit[0]) << c.points;
+        EXPECT_EQ(Shown(meter->star2), c.lit[1]) << c.points;
+        EXPECT_EQ(Shown(meter->star3), c.lit[2]) << c.points;
+        EXPECT_NEAR(meter->ProgressStar->fillAmount, c.fill, 1e-5) << c.points;
+        EXPECT_EQ(meter->scoreText->text, std::to_string(c.points));
+    }
+}
+
+TEST(ScoreMeter, TheRibbonCountsUpToTheScoreAfterTheWin) {
+    GameFixture game(SmallBoard());
+    ASSERT_TRUE(game.opened()) << game.error;
+    CountStarLevel* meter = game->map()->countStar;
+    Contance::SCORE = 0;
+    Contance::GAME_WIN = true;
+    meter->CountStar(1234);
+    ASSERT_TRUE(Shown(meter->scoreRibbon));
+    // The ribbon slides in for a second, then counts in steps of 99 and, for the last 500, 9.
+    game->Wait(0.95f);
+    EXPECT_EQ(meter->countScore, 0);
+    game->Wait(0.1f);
+    EXPECT_EQ(meter->scoreRibbon->localPosition.x, 0.f);
+    std::vector<int> seen;
+    for (int frame = 0; frame < 120 && meter->countScore < 1234; ++frame) {
+        seen.push_back(meter->countScore);
+        game->Frame();
+    }
+    ASSERT_EQ(meter->countScore, 1234);
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i] - seen[i - 1], seen[i - 1] < 1234 - 500 ? 99 : 9) << seen[i - 1];
+    EXPECT_EQ(meter->ribbonText->text, "1234");
+    // A score after the win raises the highest level won.
+    EXPECT_EQ(game->engine().prefs().GetInt("hlevel", 0), Contance::NUMBER_LEVEL);
+}
+
+// --- the win popup ----------------------------------------------------------------------
+
+TEST(WinPopup, StarsShownAndSavedAtTheThresholds) {
+    struct Case {
+        int score;
+        int stored;  // "NumberStar" before the win (-1: never written)
+        int shown;
+        int saved;
+    };
+    const std::vector<Case> cases = {
+        {999, -1, 0, 0}, {1000, -1, 1, 1}, {1999, 0, 1, 1}, {2000, -1, 2, 2},
+        {2999, 1, 2, 2}, {3000, -1, 3, 3}, {3000, 3, 3, 3}, {1000, 2, 1, 2},  // never lowered
+        {2000, 3, 2, 3},
+    };
+    for (const Case& c : cases) {
+        GameFixture game(SmallBoard(), 7);
+        ASSERT_TRUE(game.opened()) << game.error;
+        tb::Preferences& prefs = game->engine().prefs();
+        if (c.stored >= 0) prefs.SetInt("NumberStar7", c.stored);
+        PopupGame* popup = PopupOf(game.session());
+        ASSERT_NE(popup, nullptr);
+        Contance::SCORES = {1000, 2000, 3000};
+        Contance::SCORE = c.score;
+        popup->Win();
+        EXPECT_EQ(popup->ShownPopup(), "win");
+        // The stars appear after 1, 1.5 and 2 s.
+        game->Wait(0.95f);
+        EXPECT_FALSE(Shown(popup->star1)) << c.score;
+        game->Wait(1.1f);
+        const tb::Node* stars[3] = {popup->star1, popup->star2, popup->star3};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Shown(stars[i]), i < c.shown) << c.score << " star " << i + 1;
+        EXPECT_EQ(prefs.GetInt("NumberStar7", 0), c.saved) << c.score;
+    }
+}
+
+TEST(WinPopup, BestScoreIsKeptUnlessBeaten) {
+    struct Case {
+        int stored;
+        int score;
+        int best;
+    };
+    for (const Case& c : std::vector<Case>{
+             {0, 1500, 1500}, {5000, 3000, 5000}, {3000, 3000, 3000}, {3000, 3001, 3001}}) {
+        GameFixture game(SmallBoard(), 7);
+        ASSERT_TRUE(game.opened()) << game.error;
+        tb::Preferences& prefs = game->engine().prefs();
+        prefs.SetInt("BestScore7", c.stored);
+        PopupGame* popup = PopupOf(game.session());
+        Contance::CURRENT_LEVEL = 7;
+        Contance::SCORE = c.score;
+        popup->Win();
+        EXPECT_EQ(prefs.GetInt("BestScore7", 0), c.best);
+        EXPECT_EQ(popup->title->text, "7");
+        EXPECT_EQ(popup->score->text, "Your score: " + std::to_string(c.score));
+        EXPECT_EQ(popup->bestScore->text, "Best your score: " + std::to_string(c.best));
+    }
+}
+
+// --- pause, switches and the back key ---------------------------------------------------
+
+TEST(PauseDialog, BackKeyPausesAndContinuesButNotOnceTheLevelIsDecided) {
+    GameFixture game(SmallBoard());
+    ASSERT_TRUE(game.opened()) << game.error;
+    PopupGame* popup = PopupOf(game.session());
+    tb::Engine& engine = game->engine();
+
+    ASSERT_TRUE(HandleGameBackKey(engine));
+    EXPECT_TRUE(Contance::GAME_PAUSE);
+    EXPECT_EQ(popup->ShownPopup(), "pause");
+    game->Wait(0.3f);
+    EXPECT_EQ(popup->dialogPause->localPosition.y, 0.f);
+
+    ASSERT_TRUE(HandleGameBackKey(engine));
+    EXPECT_FALSE(Contance::GAME_PAUSE);
+    EXPECT_EQ(popup->ShownPopup(), "");
+    game->Wait(0.3f);
+    EXPECT_FALSE(Shown(popup->dialogPause));
+    EXPECT_FALSE(Shown(popup->panelPopup));
+
+    for (bool* flag : {&Contance::GAME_WIN, &Contance::GAME_LOSE}) {
+        *flag = true;
+        ASSERT_TRUE(HandleGameBackKey(engine));
+        EXPECT_FALSE(Contance::GAME_PAUSE);
+        EXPECT_EQ(popup->ShownPopup(), "");
+        *flag = false;
+    }
+}
+
+TEST(PauseDialog, SwitchesSaveAndMuteTheSoundAfterItsClick) {
+    GameFixture game(SmallBoard());
+    ASSERT_TRUE(game.opened()) << game.error;
+    PopupGame* popup = PopupOf(game.session());
+    tb::Engine& engine = game->engine();
+    auto* audio = dynamic_cast<tb::NullAudio*>(&engine.audio());
+    ASSERT_NE(audio, nullptr);
+    // A new player has both on.
+    EXPECT_EQ(engine.prefs().GetString("MUSIC"), "ON");
+    EXPECT_EQ(engine.prefs().GetString("SOUND"), "ON");
+
+    popup->ButtonPause();
+    ASSERT_TRUE(popup->tgMusic->Press());
+    EXPECT_EQ(engine.prefs().GetString("MUSIC"), "OFF");
+    EXPECT_TRUE(audio->MusicMuted());
+
+    ASSERT_TRUE(popup->tgSound->Press());
+    game->Wait(0.18f);
+    EXPECT_EQ(engine.prefs().GetString("SOUND"), "ON");
+    EXPECT_FALSE(audio->EffectsMuted());
+    game->Wait(0.05f);
+    EXPECT_EQ(engine.prefs().GetString("SOUND"), "OFF");
+    EXPECT_TRUE(audio->EffectsMuted());
+
+    ASSERT_TRUE(popup->tgSound->Press());
+    EXPECT_EQ(engine.prefs().GetString("SOUND"), "ON");
+    EXPECT_FALSE(audio->EffectsMuted());
+}
+
+TEST(PauseDialog, SwitchesFollowTheSavedPreferencesWhenTheLevelOpens) {
+    SessionOptions options;
+    options.levelDocument = MakeLevel(SmallBoard());
+    GameSession session(options);
+    session.engine().prefs().SetString("MUSIC", "OFF");
+    session.engine().prefs().SetString("SOUND", "ON");
+    std::string error;
+    ASSERT_TRUE(session.Open(&error)) << error;
+    PopupGame* popup = PopupOf(session);
+    EXPECT_FALSE(popup->tgMusic->isOn);
+    EXPECT_TRUE(popup->tgSound->isOn);
+    EXPECT_TRUE(dynamic_cast<tb::NullAudio&>(session.engine().audio()).MusicMuted());
+}
+
+// --- breaker strikes ----------------------------------------------------------------------
+
+TEST(BreakerStrike, RefusesCellsItCannotStrike) {
+    GameFixture game([] {
+        LevelSpec spec = SmallBoard();
+        spec.rows = {"BGO#", "GOPB", "RRGY", "OPRB"};
+        return spec;
+    }());
+    ASSERT_TRUE(game.opened()) << game.error;
+    Grid* hole = game->GridAt(3, 3);
+    Grid* moving = game->GridAt(0, 0);
+    Grid* clearing = game->GridAt(1, 0);
+    moving->tile->isMoving = true;
+    clearing->tile->isOnClearingProcess = true;
+    for (Grid* grid : {static_cast<Grid*>(nullptr), hole, moving, clearing}) {
+        float time = -1;
+        EXPECT_FALSE(ComboController::ActiveCombo(ComboController::BoosterType::BREAKER, grid,
+                                                  nullptr, time));
+        EXPECT_EQ(time, -1.f);
+    }
+    moving->tile->isMoving = false;
+    clearing->tile->isOnClearingProcess = false;
+}
+
+TEST(BreakerStrike, HitsHalfwayThroughItsAnimationAndReportsItsLength) {
+    struct Case {
+        ComboController::BoosterType type;
+        float animation;
+    };
+    for (const Case& c : std::vector<Case>{{ComboController::BoosterType::BREAKER, 0.5f},
+                                           {ComboController::BoosterType::COLUMN_BREAKER, 0.7f},
+                                           {ComboController::BoosterType::ROW_BREAKER, 1.0f}}) {
+        GameFixture game(SmallBoard());
+        ASSERT_TRUE(game.opened()) << game.error;
+        tb::Scene* scene = game->engine().scenes().Active();
+        tb::Node* holder = scene->root().CreateChild("BoosterHolder");
+        tb::Node* body = holder->CreateChild("Booster");
+        auto* skeleton = body->AddComponent<tb::SkeletonAnimation>();
+        game->Frame();
+        Grid* grid = game->GridAt(1, 1);
+        Tile* piece = grid->tile;
+        float time = 0;
+        ASSERT_TRUE(ComboController::ActiveCombo(c.type, grid, skeleton, time));
+        EXPECT_NEAR(time, c.animation + 0.3f, 1e-5);
+        EXPECT_EQ(skeleton->CurrentAnimationName(0), "animation");
+
+        game->Wait(c.animation * 0.5f - 0.03f);
+        EXPECT_FALSE(piece->isOnClearingProcess);
+        game->Wait(0.05f);
+        EXPECT_TRUE(piece->isOnClearingProcess || grid->tile != piece);
+        // The animation is let go a strike's length after the hit.
+        game->Wait(c.animation + 0.25f);
+        EXPECT_EQ(skeleton->CurrentAnimationName(0), "animation");
+        // The row strike's animation has travelled across the board meanwhile.
+        if (c.type == ComboController::BoosterType::ROW_BREAKER) {
+            EXPECT_NEAR(holder->WorldPosition().x, 2.55f, 1e-4);
+        }
+        game->Wait(0.1f);
+        EXPECT_EQ(skeleton->CurrentAnimationName(0), "");
+    }
+}
+
+TEST(BreakerStrike, WithoutAnimationHitsAtOnce) {
+    GameFixture game(SmallBoard());
+    ASSERT_TRUE(game.opened()) << game.error;
+    Grid* grid = game->GridAt(2, 2);
+    Tile* piece = grid->tile;
+    float time = 0;
+    ASSERT_TRUE(
+        ComboController::ActiveCombo(ComboController::BoosterType::BREAKER, grid, nullptr, time));
+    EXPECT_NEAR(time, 0.3f, 1e-6);
+    game->Frame();
+    EXPECT_TRUE(piece->isOnClearingProcess || grid->tile != piece);
+}
+
+}  // namespace
