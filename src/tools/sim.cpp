@@ -13,9 +13,19 @@
 #include "board/grid.h"
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
+#include "modes/boss_script.h"
+#include "modes/clear_juice_script.h"
+#include "modes/count_star_level.h"
+#include "modes/load_mode_game.h"
+#include "modes/popsicle_controller.h"
+#include "modes/popup_game.h"
 #include "pieces/tile.h"
+#include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/preferences.h"
 #include "platform/resources.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
 #include "tools/game_session.h"
 
 namespace {
@@ -83,6 +93,69 @@ Json HintOf(const MapController* map) {
         {Json::array({a->Column(), a->Row()}), Json::array({b->Column(), b->Row()})});
 }
 
+PopupGame* PopupOf(GameSession& session) {
+    tb::Scene* scene = session.engine().scenes().Active();
+    return scene ? scene->root().GetComponentInChildren<PopupGame>() : nullptr;
+}
+
+Json PopupName(GameSession& session) {
+    PopupGame* popup = PopupOf(session);
+    const std::string shown = popup ? popup->ShownPopup() : std::string();
+    if (shown.empty()) return nullptr;
+    return shown;
+}
+
+// The stars the score has earned so far.
+int StarsNow() {
+    return CountStarLevel::StarsFor(Contance::SCORE, Contance::SCORES);
+}
+
+// What can be pressed now: the buttons, then the switches, each in tree order.
+std::vector<std::string> PressableNames(GameSession& session) {
+    std::vector<std::string> names;
+    tb::Scene* scene = session.engine().scenes().Active();
+    if (!scene) return names;
+    for (const tb::Button* button : tb::PressableButtons(scene->root()))
+        names.push_back(button->buttonName);
+    for (const tb::Toggle* toggle : tb::PressableToggles(scene->root()))
+        if (toggle->node().ActiveInHierarchy()) names.push_back(toggle->toggleName);
+    return names;
+}
+
+Json GoalsOf(const MapController* map) {
+    const LoadModeGame* modes = map ? map->loadModeGame : nullptr;
+    if (!modes) return nullptr;
+    Json goals;
+    switch (ManagerGame::gameMode) {
+        case ManagerGame::GameMode::ORDER_FULFILLMENT: {
+            goals["kind"] = "order";
+            Json orders = Json::array();
+            for (const LoadModeGame::OrderState& order : modes->OrderStates())
+                orders.push_back({{"kind", order.kind},
+                                  {"wanted", order.wanted},
+                                  {"atCounter", order.atCounter}});
+            goals["orders"] = orders;
+            return goals;
+        }
+        case ManagerGame::GameMode::BOSS_BATTLE:
+            goals["kind"] = "boss";
+            goals["health"] = modes->bossScript ? modes->bossScript->CurrentHealth() : 0.f;
+            goals["maxHealth"] = modes->bossScript ? modes->bossScript->MaxHealth() : 0.f;
+            return goals;
+        case ManagerGame::GameMode::POPSICLE:
+            goals["kind"] = "popsicle";
+            goals["popsicles"] =
+                modes->popsicleController ? modes->popsicleController->PopsiclesLeft() : 0;
+            return goals;
+        case ManagerGame::GameMode::CLEAR_JUICE:
+            goals["kind"] = "clear_juice";
+            goals["crackers"] =
+                modes->clearJuiceScript ? modes->clearJuiceScript->CrackersLeft() : 0;
+            return goals;
+    }
+    return nullptr;
+}
+
 Json Dump(GameSession& session) {
     MapController* map = session.map();
     GamePlayController* flow = session.flow();
@@ -101,6 +174,11 @@ Json Dump(GameSession& session) {
     state["width"] = Contance::width;
     state["height"] = Contance::height;
     state["hint"] = HintOf(map);
+    state["stars"] = StarsNow();
+    state["popup"] = PopupName(session);
+    state["coins"] = session.engine().prefs().GetInt("coins", 0);
+    state["buttons"] = PressableNames(session);
+    state["goals"] = GoalsOf(map);
     Json cells = Json::array();
     if (map)
         for (const Grid* grid : map->gridList)
@@ -158,6 +236,7 @@ class ScriptRunner {
         if (command == "swap") return Swap(parts);
         if (command == "tap") return Tap(parts);
         if (command == "dump") return DumpState(parts);
+        if (command == "press") return Press(parts);
         return Fail("unknown command '" + command + "'");
     }
 
@@ -197,9 +276,49 @@ class ScriptRunner {
         if (!Expect(parts, 0, 1, "rest [SECONDS]")) return false;
         if (parts.size() == 2 && !ParseSeconds(parts[1], seconds))
             return Fail("rest needs seconds of 0 or more, not '" + parts[1] + "'");
-        if (!session_.RunUntilRest(static_cast<float>(seconds)))
+        if (!RunUntilSettled(static_cast<float>(seconds)))
             return Fail("the board did not come to rest within " + parts.back() + " s");
         return true;
+    }
+
+    // Settled: a popup waits for the player, or the board is at rest with no level end under
+    // way (a won level runs on to its popup).
+    bool Settled() {
+        if (!PopupName(session_).is_null()) return true;
+        if (Contance::GAME_WIN || Contance::GAME_LOSE) return false;
+        if (PopupGame* popup = PopupOf(session_); popup && popup->IsClosing()) return false;
+        GamePlayController* flow = session_.flow();
+        if (flow && flow->LevelEndPending()) return false;
+        return session_.AtRest();
+    }
+
+    bool RunUntilSettled(float maxSeconds) {
+        const double until = session_.engine().clock().time() + maxSeconds + 1e-6;
+        while (!Settled()) {
+            if (session_.engine().clock().time() >= until) return false;
+            session_.Frame();
+        }
+        return true;
+    }
+
+    bool Press(const std::vector<std::string>& parts) {
+        if (!Expect(parts, 1, 1, "press NAME")) return false;
+        tb::Scene* scene = session_.engine().scenes().Active();
+        if (scene) {
+            for (tb::Button* button : tb::PressableButtons(scene->root()))
+                if (button->buttonName == parts[1]) {
+                    button->Press();
+                    session_.Frame();
+                    return true;
+                }
+            for (tb::Toggle* toggle : tb::PressableToggles(scene->root()))
+                if (toggle->toggleName == parts[1] && toggle->node().ActiveInHierarchy()) {
+                    toggle->Press();
+                    session_.Frame();
+                    return true;
+                }
+        }
+        return Fail("no button '" + parts[1] + "' can be pressed now");
     }
 
     bool Cell(const std::vector<std::string>& parts, int& column, int& row) {
@@ -247,6 +366,7 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     CLI::App app{"Plays a level headless from a script", "tangberry sim"};
     std::string levelFile, assets, prefs = ":memory:", scriptFile;
     int number = 1;
+    int coins = -1;
     uint64_t seed = 1;
     double dt = 1.0 / 60.0;
     app.add_option("--level", levelFile, "Level document to play (as level --number)");
@@ -256,6 +376,8 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
         ->check(CLI::Range(0.001, 0.5));
     app.add_option("--assets", assets, "Assets folder");
     app.add_option("--prefs", prefs, "Saved preferences file (default: none kept)");
+    app.add_option("--coins", coins, "Saved coin balance before the level opens")
+        ->check(CLI::Range(0, 1000000000));
     app.add_option("script", scriptFile, "Script file (default: standard input)");
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -298,6 +420,7 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     }
 
     GameSession session(options);
+    if (coins >= 0) session.engine().prefs().SetInt("coins", coins);
     std::string error;
     if (!session.Open(&error)) {
         err << "sim: " << error << "\n";

@@ -1,0 +1,281 @@
+// Whole order-mode levels to their end through the headless driver: a win with moves left (the
+// bonus specials, their points, the firing passes, the win popup and what it saves) and a loss
+// (the buy-moves offer with and without enough coins, buying, and the second loss).
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/preferences.h"
+#include "support/game_fixture.h"
+#include "tools/sim.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+class TempDir {
+  public:
+    TempDir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() /
+                (std::string("tangberry_levels_") + info->test_suite_name() + "_" + info->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    fs::path Write(const std::string& name, const std::string& text) const {
+        fs::path file = path_ / name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+    fs::path Path(const std::string& name) const { return path_ / name; }
+
+  private:
+    fs::path path_;
+};
+
+struct SimRun {
+    int status = -1;
+    std::string err;
+    std::vector<Json> dumps;
+};
+
+SimRun RunSim(const TempDir& dir, const std::string& level, const std::string& script,
+              std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--level", dir.Write("level.json", level).string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    SimRun run;
+    run.status = RunSimCommand(args, in, out, err);
+    run.err = err.str();
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) run.dumps.push_back(Json::parse(line));
+    return run;
+}
+
+// A 5x5 board whose only ready move, the green at (2,1) down onto the red below, lines up
+// three reds; the order asks for `wanted` reds.
+std::string OrderLevel(int limit, int wanted) {
+    LevelSpec spec;
+    spec.rows = {"BGOPY", "GOPYB", "OPYBG", "RRGYO", "PYRBG"};
+    spec.limit = limit;
+    spec.extraMembers = {R"("goals": [{"type": "order", "object_type": "match_object", )"
+                         R"("color": "red", "value": )" +
+                         std::to_string(wanted) + "}]"};
+    return MakeLevel(spec);
+}
+
+// The customer reaches the counter about 4.5 s after the level opens; pieces cleared before
+// that are not counted.
+const char* kFirstSwap = "wait 4\nswap 2 1 down\n";
+
+// A swap along the hint of a dump.
+std::string HintSwap(const Json& dump) {
+    const Json& hint = dump["hint"];
+    if (hint.is_null()) return "";
+    const int c = hint[0][0], r = hint[0][1], c2 = hint[1][0], r2 = hint[1][1];
+    const char* dir = c2 > c ? "right" : c2 < c ? "left" : r2 > r ? "up" : "down";
+    return "swap " + std::to_string(c) + " " + std::to_string(r) + " " + dir + "\n";
+}
+
+int SpecialCount(const Json& dump) {
+    int n = 0;
+    for (const Json& cell : dump["cells"])
+        if (!cell["tile"].is_null() && !cell["tile"]["clearing"] &&
+            (cell["tile"]["type"] == "row_breaker" || cell["tile"]["type"] == "column_breaker"))
+            ++n;
+    return n;
+}
+
+std::vector<std::string> Buttons(const Json& dump) {
+    return dump["buttons"].get<std::vector<std::string>>();
+}
+
+TEST(OrderLevelEnd, AWinWithMovesLeftTurnsThemIntoFiredSpecialsThenShowsTheWinPopup) {
+    TempDir dir;
+    const std::string prefs = dir.Path("prefs.sqlite").string();
+    // One dump a frame for 12 s after the winning swap, then on to the popup.
+    std::string script = kFirstSwap;
+    for (int i = 0; i < 720; ++i)
+        script += "frames 1\ndump\n";
+    script += "rest\ndump\n";
+    SimRun run = RunSim(dir, OrderLevel(5, 3), script, {"--prefs", prefs});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 721u);
+
+    // The turn ends with four moves left, and the served order wins the level.
+    size_t turnEnd = 1;
+    while (turnEnd < 720 &&
+           (run.dumps[turnEnd]["processing"] || !run.dumps[turnEnd - 1]["processing"]))
+        ++turnEnd;
+    ASSERT_LT(turnEnd, 720u);
+    EXPECT_EQ(run.dumps[turnEnd]["moves"], 4);
+    EXPECT_EQ(run.dumps[turnEnd + 33]["win"], true) << "the order was not served";
+    const double endTime = run.dumps[turnEnd]["time"];
+
+    // Each move left becomes a special 0.3 s apart, from 0.55 + 5 s after the turn end, each
+    // scoring 500.
+    std::vector<size_t> spent;
+    for (size_t i = turnEnd + 1; i < 720; ++i)
+        if (run.dumps[i]["moves"] < run.dumps[i - 1]["moves"]) {
+            spent.push_back(i);
+            EXPECT_EQ(run.dumps[i]["score"].get<int>() - run.dumps[i - 1]["score"].get<int>(), 500);
+        }
+    ASSERT_EQ(spent.size(), 4u);
+    EXPECT_NEAR(run.dumps[spent[0]]["time"].get<double>() - endTime, 5.55, 0.04);
+    for (size_t k = 1; k < spent.size(); ++k)
+        EXPECT_NEAR(run.dumps[spent[k]]["time"].get<double>() -
+                        run.dumps[spent[k - 1]]["time"].get<double>(),
+                    0.3, 0.02);
+    EXPECT_EQ(run.dumps[spent.back()]["moves"], 0);
+
+    // The last star lands 0.35 s after it leaves; the first special fires 0.5 s after the
+    // firing pass starts, 0.35 s after the last step's 0.3 s.
+    const double lastSpent = run.dumps[spent.back()]["time"];
+    auto at = [&](double t) -> const Json& {
+        for (size_t i = spent.back(); i < 720; ++i)
+            if (run.dumps[i]["time"].get<double>() >= lastSpent + t - 1e-6) return run.dumps[i];
+        return run.dumps[719];
+    };
+    EXPECT_EQ(SpecialCount(at(0.4)), 4);
+    EXPECT_EQ(at(0.4)["processing"], false);
+    EXPECT_EQ(SpecialCount(at(1.0)), 4) << "fired before the firing pass's first wait";
+    EXPECT_LT(SpecialCount(at(1.2)), 4);
+
+    // The passes repeat until none finds a special, then the popup.
+    const Json& last = run.dumps.back();
+    EXPECT_EQ(last["popup"], "win");
+    EXPECT_EQ(SpecialCount(last), 0);
+    EXPECT_EQ(last["moves"], 0);
+    const int score = last["score"];
+    EXPECT_GE(score, 4 * 500 + 4 * 115);
+    EXPECT_EQ(last["stars"], score >= 3000 ? 3 : score >= 2000 ? 2 : score >= 1000 ? 1 : 0);
+    EXPECT_EQ(Buttons(last), (std::vector<std::string>{"home", "replay", "next"}));
+
+    tb::Preferences saved(prefs);
+    EXPECT_EQ(saved.GetString("Level1"), "Finish");
+    EXPECT_EQ(saved.GetInt("hlevel"), 1);
+    EXPECT_EQ(saved.GetInt("BestScore1"), score);
+    EXPECT_EQ(saved.GetInt("NumberStar1"), last["stars"].get<int>());
+}
+
+TEST(OrderLevelEnd, AWinOnTheLastMoveGoesStraightToThePopup) {
+    TempDir dir;
+    SimRun run = RunSim(dir, OrderLevel(1, 3), std::string(kFirstSwap) + "dump\nrest\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 2u);
+    const Json& last = run.dumps.back();
+    EXPECT_EQ(last["popup"], "win");
+    EXPECT_EQ(last["moves"], 0);
+    EXPECT_LT(last["time"].get<double>() - run.dumps[0]["time"].get<double>(), 5.0)
+        << "the moves-left bonus ran";
+}
+
+TEST(OrderLevelEnd, OutOfMovesOffersFiveMoreOnceAndTheSecondLossEndsTheLevel) {
+    TempDir dir;
+    const std::string level = OrderLevel(1, 99);
+    std::string script = std::string(kFirstSwap) + "rest\ndump\npress buy\ndump\nrest\ndump\n";
+    SimRun run = RunSim(dir, level, script, {"--coins", "30"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 3u);
+    const Json& offer = run.dumps[0];
+    EXPECT_EQ(offer["popup"], "buymove");
+    EXPECT_EQ(offer["lose"], true);
+    EXPECT_EQ(offer["moves"], 0);
+    EXPECT_EQ(offer["coins"], 30);
+    EXPECT_EQ(Buttons(offer), (std::vector<std::string>{"buy", "close"}));
+    const Json& bought = run.dumps[2];
+    EXPECT_EQ(bought["popup"], nullptr);
+    EXPECT_EQ(bought["lose"], false);
+    EXPECT_EQ(bought["moves"], 5);
+    EXPECT_EQ(bought["coins"], 10);
+    EXPECT_EQ(Buttons(bought), (std::vector<std::string>{"pause"}));
+
+    // Play the five moves along the hints; the second loss opens the lose popup at once.
+    for (int move = 0; move < 5; ++move) {
+        const std::string swap = HintSwap(run.dumps.back());
+        ASSERT_FALSE(swap.empty()) << "no hint after move " << move;
+        script += swap + "rest\ndump\n";
+        run = RunSim(dir, level, script, {"--coins", "30"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.dumps.back()["moves"], 4 - move);
+        if (move < 4) {
+            EXPECT_EQ(run.dumps.back()["popup"], nullptr);
+        }
+    }
+    const Json& lost = run.dumps.back();
+    EXPECT_EQ(lost["popup"], "lose");
+    EXPECT_EQ(lost["coins"], 10);
+    EXPECT_EQ(Buttons(lost), (std::vector<std::string>{"home", "replay"}));
+}
+
+TEST(OrderLevelEnd, TooFewCoinsOffersFreeCoinsAndClosingLosesAboutOnePointSevenSecondsLater) {
+    TempDir dir;
+    std::string script = std::string(kFirstSwap) + "rest\ndump\npress close\n";
+    for (int i = 0; i < 130; ++i)
+        script += "frames 1\ndump\n";
+    SimRun run = RunSim(dir, OrderLevel(1, 99), script, {"--coins", "19"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json& offer = run.dumps[0];
+    EXPECT_EQ(offer["popup"], "buymove");
+    EXPECT_EQ(Buttons(offer), (std::vector<std::string>{"freecoins", "close"}));
+
+    const double closedAt = offer["time"].get<double>();
+    size_t i = 1;
+    while (i < run.dumps.size() && run.dumps[i]["popup"] != "lose")
+        ++i;
+    ASSERT_LT(i, run.dumps.size());
+    EXPECT_NEAR(run.dumps[i]["time"].get<double>() - closedAt, 1.7, 0.05);
+    for (size_t k = 1; k < i; ++k)
+        EXPECT_NE(run.dumps[k]["popup"], "buymove") << "offered twice";
+    EXPECT_EQ(run.dumps.back()["coins"], 19);
+
+    // Buying is not possible without the coins.
+    SimRun refused = RunSim(dir, OrderLevel(1, 99), std::string(kFirstSwap) + "rest\npress buy\n",
+                            {"--coins", "19"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("buy"), std::string::npos);
+}
+
+TEST(OrderLevelEnd, PauseHoldsTheLossUntilPlayContinues) {
+    TempDir dir;
+    // Paused during the last move's turn: no loss is declared until the pause ends.
+    std::string script =
+        std::string(kFirstSwap) + "press pause\nwait 3\ndump\npress resume\n" + "rest\ndump\n";
+    SimRun run = RunSim(dir, OrderLevel(1, 99), script, {"--coins", "0"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 2u);
+    EXPECT_EQ(run.dumps[0]["popup"], "pause");
+    EXPECT_EQ(run.dumps[0]["lose"], false);
+    EXPECT_EQ(Buttons(run.dumps[0]),
+              (std::vector<std::string>{"resume", "home", "replay", "music", "sound"}));
+    EXPECT_EQ(run.dumps[1]["popup"], "buymove");
+}
+
+TEST(OrderLevelEnd, TheDumpCarriesTheOrders) {
+    TempDir dir;
+    SimRun run = RunSim(dir, OrderLevel(5, 7), "dump\n", {"--coins", "42"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json& dump = run.dumps[0];
+    EXPECT_EQ(dump["coins"], 42);
+    EXPECT_EQ(dump["stars"], 0);
+    EXPECT_EQ(dump["popup"], nullptr);
+    EXPECT_EQ(dump["goals"]["kind"], "order");
+    ASSERT_FALSE(dump["goals"]["orders"].empty());
+    EXPECT_EQ(dump["goals"]["orders"][0]["kind"], "red");
+    EXPECT_EQ(dump["goals"]["orders"][0]["wanted"], 7);
+}
+
+}  // namespace
