@@ -4,8 +4,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "board/game_constants.h"
 #include "board/grid.h"
 #include "board/layers.h"
+#include "modes/boss_script.h"
+#include "modes/clear_juice_script.h"
+#include "modes/load_mode_game.h"
+#include "pieces/piece_services.h"
 #include "pieces/tile.h"
 #include "platform/engine.h"
 #include "platform/random.h"
@@ -359,18 +364,74 @@ int EffectController::EffectNodeCount() const {
 
 // --- goal reports --------------------------------------------------------------------------------
 
+namespace {
+
+using GameMode = ManagerGame::GameMode;
+
+// The six colours a piece can be matched in; the others count for no goal.
+bool IsGoalColour(TileData::TileColor color) {
+    const int value = static_cast<int>(color);
+    return value >= 0 && value < GameConstants::MAX_COLOR;
+}
+
+LoadModeGame* Modes() {
+    MapController* map = piece_services::Map();
+    return map ? map->loadModeGame : nullptr;
+}
+
+// A cleared piece of a goal kind goes to the orders in the order mode and to the boss in the
+// boss mode; the other modes count no pieces.
+void ReportGoal(std::string_view kind, Tile* tile) {
+    LoadModeGame* modes = Modes();
+    if (!modes) return;
+    if (ManagerGame::gameMode == GameMode::ORDER_FULFILLMENT) {
+        modes->CheckHaveOrder(kind, tile);
+    } else if (ManagerGame::gameMode == GameMode::BOSS_BATTLE && modes->bossScript) {
+        modes->bossScript->HandleEffectGoal(kind, tile);
+    }
+}
+
+// The goal kind of a candy or obstacle, by piece type; empty for types that are no goal.
+std::string_view TypeGoalName(TileData::TileType type) {
+    switch (type) {
+        case TileData::TileType::hatde:
+            return Contance::HATDE;
+        case TileData::TileType::candy:
+            return "candy";
+        case TileData::TileType::muffin:
+            return Contance::MUFFIN;
+        case TileData::TileType::cow:
+            return "cow";
+        case TileData::TileType::coconut_2:
+            return Contance::COCONUT;
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
 void EffectController::CreateEffectTileType(Tile* tile) {
     if (!tile) return;
     Play(PositionOf(*tile), TypeStyle(*tile));
-    // The cleared candy or obstacle will also go to the level's goal counters from here; that
-    // counting is still to be written, so for now this only shows the effect.
+    std::string_view kind = TypeGoalName(tile->Type());
+    if (kind.empty()) return;
+    if (tile->Type() == TileData::TileType::candy &&
+        ManagerGame::gameMode == GameMode::BOSS_BATTLE) {
+        // Every candy hurts the boss as a yellow piece, whatever its own colour.
+        if (!IsGoalColour(tile->Color())) return;
+        kind = "yellow";
+    }
+    ReportGoal(kind, tile);
 }
 
 void EffectController::CreateEffectTileColor(Tile* tile) {
     if (!tile) return;
     ClearBurst(PositionOf(*tile), tile->Color());
-    // The cleared piece's colour will also go to the level's orders from here; that counting is
-    // still to be written, so for now this only shows the effect.
+    // Special pieces show their colour's burst too, but their colour is counted by the piece
+    // itself (for the orders only), so only plain pieces report here.
+    if (tile->Type() != TileData::TileType::match_object || !IsGoalColour(tile->Color())) return;
+    ReportGoal(TileColorName(tile->Color()), tile);
 }
 
 void EffectController::CreateEffectDynamic(Grid* grid) {
@@ -379,12 +440,24 @@ void EffectController::CreateEffectDynamic(Grid* grid) {
     switch (grid->gridData.gridDynamicType) {
         case GridData::GridDynamicType::HONEY_GRID:
             Play(where, HoneyStyle());
+            if (ManagerGame::gameMode == GameMode::ORDER_FULFILLMENT) {
+                if (LoadModeGame* modes = Modes())
+                    modes->CheckHaveOrder("honey", grid->tile, where);
+            } else {
+                ReportGoal(Contance::HONEY, grid->tile);
+            }
             break;
         case GridData::GridDynamicType::ICE_GRID:
             Play(where, IceStyle(kIceEffectSeconds));
             break;
         case GridData::GridDynamicType::CRACKER_GRID:
             Play(where, CrackerStyle());
+            // Only the clear-juice mode collects crackers; elsewhere they are just a layer.
+            if (ManagerGame::gameMode == GameMode::CLEAR_JUICE) {
+                LoadModeGame* modes = Modes();
+                if (modes && modes->clearJuiceScript)
+                    modes->clearJuiceScript->MoveCrackFinish(grid);
+            }
             break;
         case GridData::GridDynamicType::ICE_CRACKER_GRID: {
             EffectStyle style = CrackerStyle();
@@ -397,8 +470,6 @@ void EffectController::CreateEffectDynamic(Grid* grid) {
         default:
             break;
     }
-    // Honey and crackers cleared here will also go to the level's goal counters; that counting
-    // is still to be written, so for now this only shows the effect.
 }
 
 void EffectController::CreateEffectYogurt(Tile* tile) {
@@ -406,8 +477,7 @@ void EffectController::CreateEffectYogurt(Tile* tile) {
     EffectStyle style = BurstStyle(tb::Color::Rgb(kCreamColor));
     style.gravity = 3.f;
     Play(PositionOf(*tile), style);
-    // The cleared yogurt will also go to the level's goal counters from here; that counting is
-    // still to be written, so for now this only shows the effect.
+    ReportGoal(Contance::YOGURT, tile);
 }
 
 // --- pure visuals
