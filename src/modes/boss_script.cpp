@@ -151,8 +151,8 @@ void BossScript::HandleEffectGoal(std::string_view type, Tile* tile) {
     int burst = -1;
     if (type != "honey" && type != "yogurt") {
         burst = item >= 0 && item < 6 ? item
-                : tile ? std::clamp(static_cast<int>(tile->Color()), 0, 5)
-                       : 0;
+                : tile                ? std::clamp(static_cast<int>(tile->Color()), 0, 5)
+                                      : 0;
     }
     engine().routines().Start(GoalSequence(std::string(type), from, goalIndex, item, burst),
                               &node());
@@ -186,7 +186,8 @@ tb::Routine BossScript::GoalSequence(std::string key, tb::Vec3 from, int goalInd
                 flying->Destroy();
                 if (tb::Node* hit = CloneAt(burstTemplate, parent, to)) {
                     if (hit->particles) hit->particles->Burst(16, eng->random());
-                    eng->timers().After(1.f, [hit] { hit->Destroy(); }, hit);
+                    eng->timers().After(
+                        1.f, [hit] { hit->Destroy(); }, hit);
                 }
             });
     }
@@ -202,7 +203,8 @@ tb::Routine BossScript::GoalSequence(std::string key, tb::Vec3 from, int goalInd
         });
     }
     if (static_cast<size_t>(goalIndex) < listGoal.size())
-        HandleHealth(static_cast<float>(listGoal[static_cast<size_t>(goalIndex)].value_Goal_Object));
+        HandleHealth(
+            static_cast<float>(listGoal[static_cast<size_t>(goalIndex)].value_Goal_Object));
 }
 
 void BossScript::HandleHealth(float value) {
@@ -223,12 +225,18 @@ void BossScript::HandleHealth(float value) {
             // The defeat plays once, whatever hits were still on their way.
             defeated_ = true;
             tb::Node* bar = healthBar;
-            if (bar) engine().timers().After(1.f, [bar] { bar->SetActive(false); }, bar);
+            if (bar)
+                engine().timers().After(
+                    1.f, [bar] { bar->SetActive(false); }, bar);
             AnimationWinOrLose(bossAnimation, Contance::THUA_Boss, true);
             if (tb::Node* body = boss) {
                 tb::TweenManager* tweens = &engine().tweens();
                 engine().timers().After(
-                    3.f, [body, tweens] { tweens->Rotate(*body, {0, 0, -115.f}, 3.f); }, body);
+                    3.f,
+                    [body, tweens] {
+                        tweens->Rotate(*body, {0, 0, -115.f}, 3.f);
+                    },
+                    body);
             }
         }
     }
@@ -353,8 +361,7 @@ void BossScript::AnimationHitBoss(tb::SkeletonAnimation* obj, std::string_view n
     obj->AddAnimation(0, std::string(Contance::NGOI), true, 0);
 }
 
-void BossScript::AnimationWinOrLose(tb::SkeletonAnimation* obj, std::string_view name,
-                                    bool loop) {
+void BossScript::AnimationWinOrLose(tb::SkeletonAnimation* obj, std::string_view name, bool loop) {
     if (!obj || obj->CurrentAnimationName() == name) return;
     obj->SetAnimation(0, std::string(name), loop);
 }
@@ -392,7 +399,7 @@ BossScript* BuildBossPanel(tb::Node& root, tb::Node& templates, GamePlayControll
     body->sortingLayer = SortingLayer::UI;
     body->sortingOrder = 1;
     auto* anim = body->AddComponent<tb::SkeletonAnimation>();
-    anim->skeletonName = "char_boss";
+    anim->skeletonName = "boss";
     anim->picturePrefix = "char_boss";
     anim->size = {2.1f, 2.1f};
     script->boss = boss;
@@ -400,12 +407,12 @@ BossScript* BuildBossPanel(tb::Node& root, tb::Node& templates, GamePlayControll
 
     tb::Node* bar = panel->CreateChild("HealthBar");
     bar->localPosition = {-1.3f, 5.0f, 0};
-    MakeSprite(*bar, "Frame", "boss_health_frame", {0, 0, 0}, {4.2f, 0.55f}, SortingLayer::UI, 1);
+    MakeSprite(*bar, "Frame", "boss_health_frame", {0, 0, 0}, {4.0f, 0.5f}, SortingLayer::UI, 1);
     tb::Node* fill = bar->CreateChild("Fill");
     fill->sortingLayer = SortingLayer::UI;
     fill->sortingOrder = 2;
     tb::ImageRenderer& image = fill->AddImage("boss_health_fill");
-    image.size = {4.0f, 0.4f};
+    image.size = {4.0f, 0.5f};  // the fill shares the frame's canvas
     image.fill = tb::FillMethod::Horizontal;
     tb::Node* percent = bar->CreateChild("Percent");
     percent->sortingLayer = SortingLayer::UI;
@@ -428,8 +435,8 @@ BossScript* BuildBossPanel(tb::Node& root, tb::Node& templates, GamePlayControll
     }
     script->Goal_Boss = goals;
 
-    script->spriteColor = {"piece_red",    "piece_yellow", "piece_green",
-                           "piece_blue",   "piece_orange", "piece_purple"};
+    script->spriteColor = {"piece_red",  "piece_yellow", "piece_green",
+                           "piece_blue", "piece_orange", "piece_purple"};
     script->spriteObject = {"layer_honey", "obstacle_muffin_1", "obstacle_cow_base",
                             "obstacle_coconut_2", "obstacle_yogurt"};
 

@@ -87,7 +87,10 @@ void Clear_JuiceScript::ScaleItem(tb::Node& obj) {
             if (!walker) return;
             character->SetAnimation(0, std::string(Contance::DI), true);
             const tb::Vec3 at = walker->WorldPosition();
-            engine().tweens().MoveAtSpeed(*walker, {kLeaveX, at.y, 0}, 1.f).SetEase(tb::Ease::Linear);
+            engine()
+                .tweens()
+                .MoveAtSpeed(*walker, {kLeaveX, at.y, 0}, 1.f)
+                .SetEase(tb::Ease::Linear);
         },
         &node());
 }
@@ -114,7 +117,13 @@ void Clear_JuiceScript::UpgradePlate(int collected) {
             fill->image->visible = true;
         }
     }
-    if (plateAnimation) plateAnimation->SetAnimation(0, "StartAnimation", false);
+    // The plate's holder pops each time the plate takes a new stage.
+    if (tb::Node* holder = plate ? plate->parent() : nullptr) {
+        tb::TweenManager& tweens = engine().tweens();
+        tweens.CancelTarget(*holder);
+        holder->localScale = tb::Vec3::One();
+        tweens.Scale(*holder, {1.15f, 1.15f, 1}, 0.12f).SetLoops(2, tb::LoopType::PingPong);
+    }
 }
 
 void Clear_JuiceScript::AnimationStatePopsicle(tb::SkeletonAnimation* obj, std::string_view name,
@@ -147,24 +156,22 @@ Clear_JuiceScript* BuildClearJuicePanel(tb::Node& root, tb::Node& templates) {
     walker->sortingLayer = SortingLayer::UI;
     walker->sortingOrder = 1;
     auto* anim = walker->AddComponent<tb::SkeletonAnimation>();
-    anim->skeletonName = "char_juice";
+    anim->skeletonName = "juice_character";
     anim->picturePrefix = "char_juice";
     anim->size = {2.0f, 2.0f};
 
     // The plate stands beside the character; its holder plays the plate's pop.
     tb::Node* holder = panel->CreateChild("PlateHolder");
     holder->localPosition = {0.7f, 4.2f, 0};
-    auto* pop = holder->AddComponent<tb::SkeletonAnimation>();
-    pop->skeletonName = "juice_plate";
     tb::Node* plate = holder->CreateChild("Plate");
     plate->sortingLayer = SortingLayer::UI;
     plate->sortingOrder = 2;
-    plate->AddSprite("juice_plate").size = {1.6f, 1.0f};
+    plate->AddSprite("juice_plate").size = {1.6f, 1.2f};
     tb::Node* fill = plate->CreateChild("Fill");
     fill->sortingLayer = SortingLayer::UI;
     fill->sortingOrder = 3;
     tb::ImageRenderer& image = fill->AddImage("juice_fill");
-    image.size = {1.4f, 0.8f};
+    image.size = {1.6f, 1.2f};  // the juice shares the plate's canvas
     image.fill = tb::FillMethod::Vertical;
     image.visible = false;  // empty until the first cracker lands
 
@@ -192,7 +199,6 @@ Clear_JuiceScript* BuildClearJuicePanel(tb::Node& root, tb::Node& templates) {
     script->crackerSpaw = cracker;
     script->plateImg.assign(kPlateStages, "juice_fill");
     script->character = anim;
-    script->plateAnimation = pop;
     script->effectParent = root.CreateChild("JuiceEffects");
     script->panel = panel;
     return script;

@@ -27,10 +27,9 @@ class Clear_JuiceScript : public tb::Component {
     std::vector<std::string> plateImg;
 
     tb::SkeletonAnimation* character = nullptr;
-    tb::SkeletonAnimation* plateAnimation = nullptr;  // on the plate's parent
-    tb::Node* effectParent = nullptr;                 // where flying crackers are made
-    tb::Node* panel = nullptr;                        // shown in clear-juice levels only
-    int plateStage = -1;                              // the stage shown; -1 before the first
+    tb::Node* effectParent = nullptr;  // where flying crackers are made
+    tb::Node* panel = nullptr;         // shown in clear-juice levels only
+    int plateStage = -1;               // the stage shown; -1 before the first
 
     void Start() override;
 

@@ -67,12 +67,28 @@ const std::array<tb::Vec3, Popsicle::kShapeCount> Popsicle::SCALE = {
     tb::Vec3{1, 1, 1}, tb::Vec3{2, 2, 1}, tb::Vec3{3, 3, 1}, tb::Vec3{4, 4, 1},
     tb::Vec3{1, 1, 1}, tb::Vec3{1, 1, 1}, tb::Vec3{2, 2, 1}, tb::Vec3{2, 2, 1}};
 const std::array<tb::Vec3, Popsicle::kShapeCount> Popsicle::ROTATION = {
-    tb::Vec3{0, 0, 0}, tb::Vec3{0, 0, 0}, tb::Vec3{0, 0, 0}, tb::Vec3{0, 0, 0},
+    tb::Vec3{0, 0, 0}, tb::Vec3{0, 0, 0},   tb::Vec3{0, 0, 0}, tb::Vec3{0, 0, 0},
     tb::Vec3{0, 0, 0}, tb::Vec3{0, 0, 270}, tb::Vec3{0, 0, 0}, tb::Vec3{0, 0, 270}};
 const std::array<tb::Vec3, Popsicle::kShapeCount> Popsicle::POSITION = {
     tb::Vec3{-0.5f, -0.5f, 0}, tb::Vec3{-0.5f, -0.5f, 0}, tb::Vec3{-0.5f, -0.5f, 0},
     tb::Vec3{-0.5f, -0.5f, 0}, tb::Vec3{-0.5f, -0.5f, 0}, tb::Vec3{-0.5f, 0.5f, 0},
     tb::Vec3{-0.5f, -0.5f, 0}, tb::Vec3{-0.5f, 1.5f, 0}};
+
+const std::array<tb::Vec2, Popsicle::kShapeCount> Popsicle::SIZE = {
+    tb::Vec2{1, 1}, tb::Vec2{2, 2}, tb::Vec2{3, 3}, tb::Vec2{4, 4},
+    tb::Vec2{1, 2}, tb::Vec2{2, 1}, tb::Vec2{2, 4}, tb::Vec2{4, 2}};
+
+tb::Vec2 Popsicle::PictureSize(PopsicleType shape, bool collected) {
+    const tb::Vec2 cells = SIZE[ShapeIndex(shape)];
+    if (!collected) {
+        const float scale = SCALE[ShapeIndex(shape)].x;  // the same across and up
+        return {cells.x / scale, cells.y / scale};
+    }
+    // Flying, it keeps its proportions within one cell, under the won popsicle's scale.
+    const tb::Vec2 fit =
+        cells.x >= cells.y ? tb::Vec2{1, cells.y / cells.x} : tb::Vec2{cells.x / cells.y, 1};
+    return IsSquare(shape) ? fit : tb::Vec2{fit.x, fit.y * 2};
+}
 
 bool Popsicle::IsSquare(PopsicleType shape) {
     return shape == PopsicleType::SET_1x1 || shape == PopsicleType::SET_2x2 ||
@@ -91,20 +107,21 @@ void Popsicle::SetProperties(PopsicleType shape, const std::string& sprite) {
 void Popsicle::SetRender(const std::string& sprite, bool enable) {
     if (!render) render = node().Find("render");
     if (!render) render = node().CreateChild("render");
-    // The picture hangs from its bottom-left corner: one cell square, or one wide and two high.
-    tb::Node* picture = render->Find("picture");
+    // `render` hangs from the shape's bottom-left corner, one cell square or one wide and two
+    // high before its scale and turn; the picture sits in its middle, turned back upright.
+    if (!picture) picture = render->Find("picture");
     if (!picture) picture = render->CreateChild("picture");
     const bool square = IsSquare(popsicleType);
     picture->localPosition = {0.5f, square ? 0.5f : 1.f, 0};
+    picture->localEulerAngles = ROTATION[ShapeIndex(popsicleType)] * -1.f;
     picture->sortingLayer = kUnderIceLayer;
     if (!picture->sprite) picture->AddSprite("");
     picture->sprite->picture = sprite;
-    picture->sprite->size = {1, square ? 1.f : 2.f};
+    picture->sprite->size = PictureSize(popsicleType, false);
     picture->sprite->visible = enable;
 }
 
 tb::SpriteRenderer* Popsicle::Picture() const {
-    tb::Node* picture = render ? render->Find("picture") : nullptr;
     return picture ? picture->sprite.get() : nullptr;
 }
 
@@ -161,7 +178,7 @@ Popsicle* PopsicleController::CreateNewPopsicle(const P_Popsicle& entry) {
     if (shape < 0) {
         // A shape the game does not know has no picture and no cells: it is left out, and the
         // count of popsicles to win does not wait for it.
-        ZorbDebug::LogError("Got Errors...popsicle shape \"" + std::string(data) + "\" at " +
+        ZorbDebug::LogError("popsicle shape \"" + std::string(data) + "\" at " +
                             std::to_string(entry.col_Popsicle) + "_" +
                             std::to_string(entry.row_Popsicle) + " is unknown");
         if (posicleCollect > 0) --posicleCollect;
@@ -175,12 +192,13 @@ Popsicle* PopsicleController::CreateNewPopsicle(const P_Popsicle& entry) {
     Popsicle* popsicle = copy->GetComponent<Popsicle>();
     if (!popsicle) return nullptr;
     popsicle->render = copy->Find("render");
+    popsicle->picture = popsicle->render ? popsicle->render->Find("picture") : nullptr;
     tb::Node* placed = node().AddChild(std::move(copy));
     (void)placed;
 
     const auto type = static_cast<Popsicle::PopsicleType>(shape);
     popsicle->SetPopsicleType(type);
-    popsicle->SetProperties(type, popsicleSprites[Popsicle::IsSquare(type) ? SQUARE : RECTANGLE]);
+    popsicle->SetProperties(type, popsicleSprites[static_cast<size_t>(shape)]);
 
     int width = 1, height = 1;
     GetPopsicleSize(data, width, height);
@@ -207,7 +225,7 @@ void PopsicleController::SetPopsicle(Grid* grid, Popsicle* popsicle) {
         obj.localScale = tb::Vec3::One();
         grid->_popsicle = popsicle;
     } catch (const std::exception& error) {
-        ZorbDebug::LogError(std::string("Got Errors...") + error.what());
+        ZorbDebug::LogError(error.what());
     }
 }
 
@@ -230,15 +248,15 @@ void PopsicleController::HandlePopsicle(Grid* /*grid*/) {
         if (!popsicle->collected) continue;
 
         tb::Node& obj = popsicle->node();
-        tb::Node* picture = popsicle->render ? popsicle->render->Find("picture") : nullptr;
-        if (picture) picture->sortingLayer = SortingLayer::Effect;
+        if (popsicle->picture) popsicle->picture->sortingLayer = SortingLayer::Effect;
         if (popsicle->stars) {
             std::unique_ptr<tb::Node> sparkle = popsicle->stars->Clone();
             sparkle->SetActive(true);
             tb::Node* shown = node().AddChild(std::move(sparkle));
             shown->SetWorldPosition(obj.WorldPosition());
             if (shown->particles) shown->particles->Burst(20, engine().random());
-            engine().timers().After(3.f, [shown] { shown->Destroy(); }, shown);
+            engine().timers().After(
+                3.f, [shown] { shown->Destroy(); }, shown);
         }
         // The cells no longer hold it: it is on its way to the eater.
         for (Grid* grid : popsicle->gridList)
@@ -248,13 +266,15 @@ void PopsicleController::HandlePopsicle(Grid* /*grid*/) {
             }
         MoveObjectCollected(obj, popsicle->popsicleType);
         if (popsicle->render) {
-            const tb::SpriteRenderer* sprite = popsicle->Picture();
-            // The square picture keeps its height on the way; the rectangle is squashed to one
-            // cell.
-            const bool full = sprite && sprite->picture == popsicleSprites[SQUARE];
-            engine().tweens().Scale(*popsicle->render, full ? tb::Vec3{1, 1, 1} : tb::Vec3{1, 0.5f, 1},
-                                    0.7f);
+            // Square shapes keep their height on the way; the others are squashed to half.
+            const bool full = Popsicle::IsSquare(popsicle->popsicleType);
+            engine().tweens().Scale(*popsicle->render,
+                                    full ? tb::Vec3{1, 1, 1} : tb::Vec3{1, 0.5f, 1}, 0.7f);
             engine().tweens().Rotate(*popsicle->render, {0, 0, 0}, 0.1f);
+        }
+        if (tb::SpriteRenderer* sprite = popsicle->Picture()) {
+            sprite->size = Popsicle::PictureSize(popsicle->popsicleType, true);
+            engine().tweens().Rotate(*popsicle->picture, {0, 0, 0}, 0.1f);
         }
         std::erase(popsicleList, popsicle);
     }
@@ -351,7 +371,7 @@ void BuildPopsiclePanel(tb::Node& root, tb::Node& templates, PopsicleController&
     eater->sortingLayer = SortingLayer::UI;
     eater->sortingOrder = 1;
     auto* anim = eater->AddComponent<tb::SkeletonAnimation>();
-    anim->skeletonName = "char_popsicle_eater";
+    anim->skeletonName = "popsicle_character";
     anim->picturePrefix = "char_popsicle_eater";
     anim->size = {2.0f, 2.0f};
 
@@ -359,7 +379,7 @@ void BuildPopsiclePanel(tb::Node& root, tb::Node& templates, PopsicleController&
     icon->localPosition = {-1.6f, 4.5f, 0};
     icon->sortingLayer = SortingLayer::UI;
     icon->sortingOrder = 2;
-    icon->AddSprite(popsicles.popsicleSprites[PopsicleController::SQUARE]).size = {0.9f, 0.9f};
+    icon->AddSprite(popsicles.popsicleSprites[0]).size = {0.9f, 0.9f};
 
     tb::Node* count = panel->CreateChild("PopsicleCount");
     count->localPosition = {-0.5f, 4.5f, 0};

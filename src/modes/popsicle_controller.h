@@ -30,6 +30,8 @@ class Popsicle : public tb::CloneableComponent<Popsicle> {
         SET_4x2 = 7,
     };
     static constexpr int kShapeCount = 8;
+    // Columns and rows covered, by shape.
+    static const std::array<tb::Vec2, kShapeCount> SIZE;
 
     // The picture's local scale, rotation (degrees) and position, by shape. The picture's origin
     // is its bottom-left corner and the popsicle sits at the centre of its bottom-left cell.
@@ -42,6 +44,8 @@ class Popsicle : public tb::CloneableComponent<Popsicle> {
     std::vector<Grid*> gridList;  // the cells it lies under
     bool collected = false;
     tb::Node* render = nullptr;  // holds the picture (its transform comes from the shape)
+    // The picture drawn upright over the cells inside `render`; nullptr before it has one.
+    tb::Node* picture = nullptr;
 
     void SetProperties(PopsicleType shape, const std::string& sprite);
     void SetPopsicleType(PopsicleType shape) { popsicleType = shape; }
@@ -53,18 +57,21 @@ class Popsicle : public tb::CloneableComponent<Popsicle> {
     // The picture's sprite, or nullptr before it has one.
     tb::SpriteRenderer* Picture() const;
 
-    // Whether a sprite of this shape is the square picture or the rectangle.
+    // Square shapes keep their height when won; the others are squashed to half height.
     static bool IsSquare(PopsicleType shape);
+    // The picture's own size and turn inside `render` that show it upright over its cells;
+    // `collected` gives the one-cell look it flies to the eater with.
+    static tb::Vec2 PictureSize(PopsicleType shape, bool collected);
 };
 
 class PopsicleController : public tb::Component {
   public:
-    enum PopsicleSpriteIndex { SQUARE = 0, RECTANGLE = 1 };
-
     tb::Node* popsicleTemplate = nullptr;
     MapController* mapController = nullptr;
-    // The square picture is one cell; the rectangle one cell wide and two high.
-    std::array<std::string, 2> popsicleSprites{"popsicle_1x1", "popsicle_1x2"};
+    // One picture per shape, indexed by shape, drawn as the popsicle lies on the board.
+    std::array<std::string, Popsicle::kShapeCount> popsicleSprites{
+        "popsicle_1x1", "popsicle_2x2", "popsicle_3x3", "popsicle_4x4",
+        "popsicle_1x2", "popsicle_2x1", "popsicle_2x4", "popsicle_4x2"};
     std::vector<Popsicle*> popsicleList;  // not yet won
     tb::TextRenderer* countPopsicle = nullptr;
     tb::Node* item = nullptr;  // the goal icon; won popsicles fly to it
