@@ -36,15 +36,19 @@ PlayResult PlayLevel(int level, uint64_t seed) {
     PlayResult result;
     std::string error;
     if (!session.Open(&error)) return result;
-    while (ManagerGame::MOVE > 0 && !session.LevelOver()) {
+    // Until the moves are used up, or the level is won first.
+    while (ManagerGame::MOVE > 0 && !session.LevelOver() && !Contance::GAME_WIN) {
         MapController* map = session.map();
         if (!map || !map->helpTile1 || !map->helpTile2 || !map->helpTile1->grid ||
             !map->helpTile2->grid)
             break;
         const Grid& from = *map->helpTile1->grid;
+        const int movesBefore = ManagerGame::MOVE;
         session.Swap(from.Column(), from.Row(), DirectionBetween(from, *map->helpTile2->grid));
         if (!session.RunUntilRest(120.f)) return result;
         ++result.swaps;
+        // A hinted swap that the game did not take would be offered again for ever.
+        if (ManagerGame::MOVE == movesBefore) return result;
     }
     result.gameSeconds = session.Time();
     result.frames = session.FrameCount();

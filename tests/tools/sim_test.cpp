@@ -565,7 +565,8 @@ TEST_P(ShippedLevel, ReadsAsAnOrderLevelWithReachableLooks) {
               static_cast<size_t>(level["width"].get<int>() * level["height"].get<int>()));
 }
 
-TEST_P(ShippedLevel, ThirtyHintedSwapsPlayWithoutAHitch) {
+// Up to thirty hinted swaps, or to the end of the level if that comes first.
+TEST_P(ShippedLevel, HintedSwapsPlayToTheEndWithoutAHitch) {
     SessionOptions options;
     options.level = GetParam();
     options.assetsDir = TANGBERRY_SOURCE_ASSETS;
@@ -592,7 +593,8 @@ TEST_P(ShippedLevel, ThirtyHintedSwapsPlayWithoutAHitch) {
         // A hinted swap always matches something.
         EXPECT_GT(Contance::SCORE, lastScore);
         lastScore = Contance::SCORE;
-        if (session.LevelOver()) break;
+        // A won level, or one with its moves used up, takes no more swaps.
+        if (session.LevelOver() || Contance::GAME_WIN || ManagerGame::MOVE <= 0) break;
     }
 }
 
