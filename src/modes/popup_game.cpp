@@ -474,7 +474,8 @@ tb::Toggle* MakeToggle(tb::Node& parent, const std::string& name, const std::str
 }
 
 // A dialog: its panel and its ribbon with a heading, waiting above the screen.
-tb::Node* MakeDialog(tb::Node& parent, const std::string& name, const std::string& heading) {
+tb::Node* MakeDialog(tb::Node& parent, const std::string& name, const std::string& heading,
+                     float headingX = 0) {
     tb::Node* dialog = parent.CreateChild(name);
     dialog->localPosition = {0, PopupGame::kOffScreenY, 0};
     dialog->SetActive(false);
@@ -482,7 +483,7 @@ tb::Node* MakeDialog(tb::Node& parent, const std::string& name, const std::strin
            kPopupOrderPanel);
     tb::Node* ribbon = Sprite(*dialog, "Ribbon", "popup_ribbon", {0, 3.9f, 0}, {7.6f, 1.7f},
                               SortingLayer::Popup, kPopupOrderPanel + 1);
-    Text(*ribbon, "Heading", heading, {0, 0.05f, 0}, 0.62f);
+    Text(*ribbon, "Heading", heading, {headingX, 0.05f, 0}, 0.62f);
     return dialog;
 }
 
@@ -573,8 +574,9 @@ void BuildLevelEnd(tb::Node& root, GamePlayController& flow, CountStarLevel& cou
     backdrop->SetActive(false);
     popup->panelPopup = backdrop;
 
-    tb::Node* win = MakeDialog(*popups, "DialogWin", "LEVEL");
-    popup->title = Text(*win, "Title", "", {0, 3.25f, 0}, 0.5f);
+    // The ribbon reads "LEVEL" and the level's number.
+    tb::Node* win = MakeDialog(*popups, "DialogWin", "LEVEL", -0.55f);
+    popup->title = Text(*win, "Title", "", {1.35f, 3.95f, 0}, 0.62f);
     const tb::Vec3 starAt[3] = {{-2.1f, 1.75f, 0}, {0, 2.15f, 0}, {2.1f, 1.75f, 0}};
     tb::Node** winStars[3] = {&popup->star1, &popup->star2, &popup->star3};
     for (int i = 0; i < 3; ++i) {

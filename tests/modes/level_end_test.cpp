@@ -16,6 +16,7 @@
 #include "pieces/tile.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/preferences.h"
 #include "platform/scene.h"
 #include "platform/skeleton.h"
@@ -271,6 +272,63 @@ TEST(PauseDialog, SwitchesFollowTheSavedPreferencesWhenTheLevelOpens) {
     EXPECT_FALSE(popup->tgMusic->isOn);
     EXPECT_TRUE(popup->tgSound->isOn);
     EXPECT_TRUE(dynamic_cast<tb::NullAudio&>(session.engine().audio()).MusicMuted());
+}
+
+// --- touching the interface --------------------------------------------------------------
+
+tb::Vec2 ScreenOf(GameSession& session, const tb::Node& node) {
+    return session.engine().camera().WorldToScreen(node.WorldPosition().xy());
+}
+
+TEST(InterfaceTouch, AButtonIsPressedWhenTheTouchEndsOnIt) {
+    GameFixture game(SmallBoard());
+    ASSERT_TRUE(game.opened()) << game.error;
+    PopupGame* popup = PopupOf(game.session());
+    ASSERT_NE(popup->pauseButton, nullptr);
+    tb::Input& input = game->engine().input();
+    const tb::Vec2 pause = ScreenOf(game.session(), popup->pauseButton->node());
+    const tb::Vec2 board =
+        game->engine().camera().WorldToScreen(game->GridAt(1, 1)->node().WorldPosition().xy());
+
+    // Slid off before the release: nothing.
+    input.PushDown(pause);
+    game->Frame();
+    input.PushMove(board);
+    game->Frame();
+    input.PushUp(board);
+    game->Frame();
+    EXPECT_EQ(popup->ShownPopup(), "");
+
+    input.PushDown(pause);
+    game->Frame();
+    EXPECT_EQ(popup->ShownPopup(), "") << "pressed before the release";
+    input.PushUp(pause);
+    game->Frame();
+    EXPECT_EQ(popup->ShownPopup(), "pause");
+    EXPECT_FALSE(popup->pauseButton->CanPress());
+
+    // The backdrop keeps the board from taking a swap under the dialog.
+    const std::vector<std::string> before = BoardPicture(game.session());
+    game->Swap(2, 1, Grid::BOTTOM);
+    game->Wait(1.f);
+    EXPECT_EQ(BoardPicture(game.session()), before);
+    EXPECT_EQ(ManagerGame::MOVE, 10);
+
+    game->Wait(0.3f);  // the dialog has landed
+    tb::Node* resume = nullptr;
+    for (tb::Button* button : tb::PressableButtons(*popup->dialogPause))
+        if (button->buttonName == "resume") resume = &button->node();
+    ASSERT_NE(resume, nullptr);
+    input.PushDown(ScreenOf(game.session(), *resume));
+    game->Frame();
+    input.PushUp(ScreenOf(game.session(), *resume));
+    game->Frame();
+    EXPECT_FALSE(Contance::GAME_PAUSE);
+    game->Wait(0.3f);
+    EXPECT_TRUE(popup->pauseButton->CanPress());
+    game->Swap(2, 1, Grid::BOTTOM);
+    ASSERT_TRUE(game->RunUntilRest(10.f));
+    EXPECT_EQ(ManagerGame::MOVE, 9);
 }
 
 // --- breaker strikes ----------------------------------------------------------------------

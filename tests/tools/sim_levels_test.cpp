@@ -278,4 +278,23 @@ TEST(OrderLevelEnd, TheDumpCarriesTheOrders) {
     EXPECT_EQ(dump["goals"]["orders"][0]["wanted"], 7);
 }
 
+TEST(OrderLevelEnd, NextOpensTheFollowingLevelOrTheMapAfterTheLast) {
+    TempDir dir;
+    const std::string script = std::string(kFirstSwap) + "rest\npress next\nframes 2\ndump\n";
+    SimRun next = RunSim(dir, OrderLevel(1, 3), script);
+    ASSERT_EQ(next.status, 0) << next.err;
+    const Json& opened = next.dumps.back();
+    EXPECT_EQ(opened["level"], 2);
+    EXPECT_EQ(opened["win"], false);
+    EXPECT_EQ(opened["popup"], nullptr);
+    EXPECT_FALSE(opened["cells"].empty());
+
+    // No level file after this one: the map opens instead.
+    SimRun last = RunSim(dir, OrderLevel(1, 3), script, {"--number", "9999"});
+    ASSERT_EQ(last.status, 0) << last.err;
+    EXPECT_EQ(last.dumps.back()["level"], 9999);
+    EXPECT_TRUE(last.dumps.back()["cells"].empty());
+    EXPECT_TRUE(last.dumps.back()["buttons"].empty());
+}
+
 }  // namespace
