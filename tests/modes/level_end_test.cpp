@@ -201,6 +201,97 @@ TEST(WinPopup, BestScoreIsKeptUnlessBeaten) {
     }
 }
 
+// --- the win sequence on a settled board ----------------------------------------------
+
+int Specials(GameSession& session) {
+    int n = 0;
+    for (Grid* grid : session.map()->gridList)
+        if (grid && grid->tile && grid->tile->isSpecialActivable &&
+            !grid->tile->isOnClearingProcess)
+            ++n;
+    return n;
+}
+
+void MakeSpecial(Grid* grid) {
+    grid->tile->SetTileData(TileData(TileData::TileType::column_breaker, grid->tile->Color()));
+}
+
+TEST(WinSequence, APassWithNothingToFireOpensThePopupOneAndAHalfSecondsLater) {
+    GameFixture game(SmallBoard());
+    ASSERT_TRUE(game.opened()) << game.error;
+    PopupGame* popup = PopupOf(game.session());
+    Contance::GAME_WIN = true;
+    ManagerGame::MOVE = 0;
+    game->flow()->AutoEatSpecial();
+    game->Wait(1.45f);
+    EXPECT_EQ(popup->ShownPopup(), "");
+    game->Wait(0.1f);
+    EXPECT_EQ(popup->ShownPopup(), "win");
+}
+
+TEST(WinSequence, APassFiresEachSpecialHalfASecondApartAndLeavesThePopupToTheNextPass) {
+    GameFixture game(SmallBoard());
+    ASSERT_TRUE(game.opened()) << game.error;
+    PopupGame* popup = PopupOf(game.session());
+    MakeSpecial(game->GridAt(0, 0));
+    MakeSpecial(game->GridAt(3, 3));
+    ASSERT_EQ(Specials(game.session()), 2);
+    Contance::GAME_WIN = true;
+    ManagerGame::MOVE = 0;
+    game->flow()->AutoEatSpecial();
+    game->Wait(0.45f);
+    EXPECT_EQ(Specials(game.session()), 2);
+    game->Wait(0.1f);
+    EXPECT_EQ(Specials(game.session()), 1);
+    // The turn the blasts make ends in a check that starts the next pass, which finds nothing
+    // left and opens the popup.
+    for (int i = 0; i < 900 && popup->ShownPopup().empty(); ++i)
+        game->Frame();
+    EXPECT_EQ(popup->ShownPopup(), "win");
+    EXPECT_EQ(Specials(game.session()), 0);
+}
+
+TEST(WinSequence, MovesLeftStillScoreAndTheFiringStillRunsWithNoPlainPieceLeft) {
+    LevelSpec spec = SmallBoard();
+    GameFixture game(spec);
+    ASSERT_TRUE(game.opened()) << game.error;
+    for (Grid* grid : game->map()->gridList)
+        if (grid && grid->tile) MakeSpecial(grid);
+    const int specials = Specials(game.session());
+    Contance::GAME_WIN = true;
+    ManagerGame::MOVE = 3;
+    Contance::SCORE = 0;
+    game->flow()->SetTileType();
+    game->Wait(4.95f);
+    EXPECT_EQ(ManagerGame::MOVE, 3);
+    game->Wait(0.1f);
+    EXPECT_EQ(ManagerGame::MOVE, 2);
+    EXPECT_EQ(Contance::SCORE, 500);
+    game->Wait(0.6f);
+    EXPECT_EQ(ManagerGame::MOVE, 0);
+    EXPECT_EQ(Contance::SCORE, 1500);
+    EXPECT_EQ(Specials(game.session()), specials);
+    // Firing starts 0.35 s after the last step's 0.3 s, with the first special half a second on.
+    game->Wait(0.3f + 0.35f + 0.5f - 0.1f);
+    EXPECT_EQ(Specials(game.session()), specials);
+    game->Wait(0.15f);
+    EXPECT_LT(Specials(game.session()), specials);
+}
+
+TEST(WinSequence, TheBonusRunsOnceHoweverManyChecksSeeTheWin) {
+    GameFixture game(SmallBoard());
+    ASSERT_TRUE(game.opened()) << game.error;
+    Contance::GAME_WIN = true;
+    ManagerGame::MOVE = 2;
+    Contance::SCORE = 0;
+    game->flow()->CheckStateGame();
+    game->flow()->CheckStateGame();
+    game->Wait(0.55f + 5.f + 0.65f);
+    EXPECT_EQ(ManagerGame::MOVE, 0);
+    EXPECT_EQ(Contance::SCORE, 1000);
+    EXPECT_EQ(game->engine().prefs().GetString("Level1"), "Finish");
+}
+
 // --- pause, switches and the back key ---------------------------------------------------
 
 TEST(PauseDialog, BackKeyPausesAndContinuesButNotOnceTheLevelIsDecided) {
