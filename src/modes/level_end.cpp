@@ -308,7 +308,8 @@ tb::Routine GamePlayController::WinEffectRoutine() {
         }
         burst->SetWorldPosition({random.Range(-1.7f, 1.7f), random.Range(-2.25f, 1.65f), 0});
         if (burst->particles) {
-            burst->particles->sizeStart = 3.f;
+            // The boss's bursts are made small and are blown up; the plain sparks are not.
+            burst->particles->sizeStart = templates ? 3.f : 0.6f;
             burst->particles->ratePerSecond = 0;  // one burst, no steady stream
             burst->particles->emitting = false;
             burst->particles->Burst(24, random);
