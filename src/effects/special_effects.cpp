@@ -66,6 +66,11 @@ TileColor ColorOnCell(const Grid* grid) {
     return piece ? piece->Color() : TileColor::honey;  // no piece: a neutral glow
 }
 
+// Where a piece belongs: its cell's centre, or where it is when it has no cell.
+tb::Vec3 PieceHome(const Tile& piece) {
+    return piece.grid ? piece.grid->node().WorldPosition() : piece.node().WorldPosition();
+}
+
 // Board cells from the cell to the edge in a direction (holes count: the streak crosses them).
 int CellsToEdge(const Grid* grid, Grid::Direction dir) {
     int cells = 0;
@@ -187,7 +192,8 @@ void EffectController::CreateEffectRowBreaker(Grid* grid, int count) {
     // A breaker already gone from its cell leaves no streak.
     if (!grid || !grid->GetTile()) return;
     const float seconds = 0.25f + 0.07f * static_cast<float>(std::max(count, 0));
-    tb::Node* fx = MakeSpecialNode("RowStreak", grid->node().WorldPosition(), seconds + kStreakLinger);
+    tb::Node* fx =
+        MakeSpecialNode("RowStreak", grid->node().WorldPosition(), seconds + kStreakLinger);
     if (!fx) return;
     const tb::Color color = Juice(ColorOnCell(grid));
     Beam(*fx, {-1, 0}, static_cast<float>(CellsToEdge(grid, Grid::LEFT)), color, seconds);
@@ -200,7 +206,8 @@ void EffectController::CreateEffectRowBreaker(Grid* grid, int count) {
 void EffectController::CreateEffectColumnBreaker(Grid* grid, int count) {
     if (!grid || !grid->GetTile()) return;
     const float seconds = 0.25f + 0.07f * static_cast<float>(std::max(count, 0));
-    tb::Node* fx = MakeSpecialNode("ColumnStreak", grid->node().WorldPosition(), seconds + kStreakLinger);
+    tb::Node* fx =
+        MakeSpecialNode("ColumnStreak", grid->node().WorldPosition(), seconds + kStreakLinger);
     if (!fx) return;
     const tb::Color color = Juice(ColorOnCell(grid));
     Beam(*fx, {0, 1}, static_cast<float>(CellsToEdge(grid, Grid::TOP)), color, seconds);
@@ -213,7 +220,8 @@ void EffectController::CreateEffectColumnBreaker(Grid* grid, int count) {
 void EffectController::CreateEffectXBreaker(Grid* grid, int count) {
     if (!grid || !grid->GetTile()) return;
     const float seconds = 0.25f + 0.07f * static_cast<float>(std::max(count, 0));
-    tb::Node* fx = MakeSpecialNode("CrossStreak", grid->node().WorldPosition(), seconds + kStreakLinger);
+    tb::Node* fx =
+        MakeSpecialNode("CrossStreak", grid->node().WorldPosition(), seconds + kStreakLinger);
     if (!fx) return;
     const tb::Color color = Juice(ColorOnCell(grid));
     constexpr float kDiagonal = GameConstants::SQRT2;
@@ -232,7 +240,8 @@ void EffectController::CreateEffectXBreaker(Grid* grid, int count) {
 void EffectController::CreateEffectBombBreaker(Grid* grid, float seconds) {
     if (!grid) return;
     seconds = std::max(seconds, 0.1f);
-    tb::Node* fx = MakeSpecialNode("BombBurst", grid->node().WorldPosition(), seconds + kBurstLinger);
+    tb::Node* fx =
+        MakeSpecialNode("BombBurst", grid->node().WorldPosition(), seconds + kBurstLinger);
     if (!fx) return;
     const tb::Color color = Juice(ColorOnCell(grid));
     // A hot white core, a coloured shock wave reaching two cells out, and flying sparks.
@@ -309,8 +318,10 @@ void EffectController::MagnetPull(Grid* magnetCell, float seconds) {
         ring->localScale = tb::Vec3::One() * 3.5f;
         const float start = seconds * 0.25f * static_cast<float>(i);
         const float span = seconds * 0.5f;
-        eng.tweens().Scale(*ring, tb::Vec3::One() * 0.3f, span).SetDelay(start).SetEase(
-            tb::Ease::InQuad);
+        eng.tweens()
+            .Scale(*ring, tb::Vec3::One() * 0.3f, span)
+            .SetDelay(start)
+            .SetEase(tb::Ease::InQuad);
         eng.tweens()
             .Fade(*ring, 0.8f, span * 0.5f)
             .SetDelay(start)
@@ -352,8 +363,9 @@ void EffectController::CreateEffectRocket(Tile* source, Tile* destination,
     flight->destination = special_pieces::PieceRef(destination);
     flight->type = type;
 
-    // The smoke waits hidden until the rocket vanishes.
-    const tb::Vec3 start = source->node().WorldPosition();
+    // The smoke waits hidden until the rocket vanishes. The flight runs between cell centres, so
+    // a piece still settling after its swap or swaying as a hint does not change its length.
+    const tb::Vec3 start = PieceHome(*source);
     const float lifetime = 30.f;  // ended earlier by the flight itself
     if (tb::Node* smoke = MakeSpecialNode("RocketSmoke", start, lifetime)) {
         smoke->AddSprite(std::string(kRocketSmoke));
@@ -365,8 +377,7 @@ void EffectController::CreateEffectRocket(Tile* source, Tile* destination,
     if (tb::Node* rocket = MakeSpecialNode("Rocket", start, lifetime)) {
         const TileColor color = source->Color();
         // Only the six piece colours have a rocket picture; others fly unseen.
-        if (IsPieceColor(color))
-            rocket->AddSprite("rocket_" + std::string(TileColorName(color)));
+        if (IsPieceColor(color)) rocket->AddSprite("rocket_" + std::string(TileColorName(color)));
         rocket->sortingOrder = 5;
         rocket->localScale = tb::Vec3::One() * 0.3f;
         engine().tweens().Scale(*rocket, tb::Vec3::One() * kRocketScale, kRocketGrowSeconds);
@@ -389,7 +400,7 @@ void EffectController::FlyRocket(const std::shared_ptr<RocketFlight>& flight) {
     Tile* destination = flight->destination.get();
     tb::Node* rocket = flight->Rocket();
     const tb::Vec3 from = rocket ? rocket->WorldPosition() : tb::Vec3{};
-    const tb::Vec3 to = destination ? destination->node().WorldPosition() : from;
+    const tb::Vec3 to = destination ? PieceHome(*destination) : from;
     const float distance = tb::Distance(to, from);
     const float travel = distance * kRocketSecondsPerUnit;
 
@@ -409,19 +420,21 @@ void EffectController::FlyRocket(const std::shared_ptr<RocketFlight>& flight) {
         [this, flight] {
             tb::Node* body = flight->Rocket();
             if (!body) return;
-            engine().tweens().Scale(*body, {0, 0, 0}, kRocketShrinkSeconds).OnComplete([this,
-                                                                                        flight] {
-                tb::Node* gone = flight->Rocket();
-                tb::Node* smoke = flight->Smoke();
-                if (!smoke) return;
-                if (gone) smoke->SetWorldPosition(gone->WorldPosition());
-                smoke->SetActive(true);
-                engine()
-                    .tweens()
-                    .Scale(*smoke, tb::Vec3::One() * kSmokeScale, kSmokeSeconds)
-                    .OnComplete([smoke] { smoke->Destroy(); });
-                engine().tweens().Fade(*smoke, 0.f, kSmokeSeconds).SetEase(tb::Ease::InQuad);
-            });
+            engine()
+                .tweens()
+                .Scale(*body, {0, 0, 0}, kRocketShrinkSeconds)
+                .OnComplete([this, flight] {
+                    tb::Node* gone = flight->Rocket();
+                    tb::Node* smoke = flight->Smoke();
+                    if (!smoke) return;
+                    if (gone) smoke->SetWorldPosition(gone->WorldPosition());
+                    smoke->SetActive(true);
+                    engine()
+                        .tweens()
+                        .Scale(*smoke, tb::Vec3::One() * kSmokeScale, kSmokeSeconds)
+                        .OnComplete([smoke] { smoke->Destroy(); });
+                    engine().tweens().Fade(*smoke, 0.f, kSmokeSeconds).SetEase(tb::Ease::InQuad);
+                });
             engine().timers().After(
                 kRocketLinger,
                 [flight] {
@@ -466,8 +479,8 @@ void EffectController::LandRocket(const std::shared_ptr<RocketFlight>& flight) {
         .tweens()
         .RotateAround(destination->node(), {0, 0, 1}, 360.f, kRocketTurnSeconds)
         .SetEase(tb::Ease::OutQuad);
-    if (tb::Node* hit = MakeSpecialNode("RocketHit", destination->grid->node().WorldPosition(),
-                                        0.5f)) {
+    if (tb::Node* hit =
+            MakeSpecialNode("RocketHit", destination->grid->node().WorldPosition(), 0.5f)) {
         Flash(engine(), *hit, "fx_burst", Juice(destination->Color()), 0.3f, 1.7f, 0.35f);
     }
     // The turn and the new special's arrival end together; then the flow may go on.

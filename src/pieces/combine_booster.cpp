@@ -119,8 +119,7 @@ bool IsXRainbow(const Tile* piece) {
 }
 
 TileType RandomLineBreaker(MapController* map) {
-    return map->engine().random().Range(2) == 0 ? TileType::row_breaker
-                                                : TileType::column_breaker;
+    return map->engine().random().Range(2) == 0 ? TileType::row_breaker : TileType::column_breaker;
 }
 
 // Takes a piece off the board without clearing it: no points, no goal; it shrinks away and is
@@ -163,10 +162,10 @@ void PullNextToMagnet(MapController* map, Tile* target, Grid* from, Grid* to) {
 
 // What a magnet's pull does to each piece it collects.
 enum class PullKind {
-    Plain,   // stays as it is
-    Line,    // becomes a row or column breaker once it has arrived (the partner stays itself)
-    Bomb,    // becomes a bomb rainbow before it moves
-    Cross,   // becomes a cross rainbow before it moves
+    Plain,  // stays as it is
+    Line,   // becomes a row or column breaker once it has arrived (the partner stays itself)
+    Bomb,   // becomes a bomb rainbow before it moves
+    Cross,  // becomes a cross rainbow before it moves
 };
 
 void MagnetPull(MapController* map, Tile* magnet, Tile* partner, PullKind kind) {
@@ -267,14 +266,10 @@ bool CombineBooster::Active(MapController* mapController, Tile* tile1, Tile* til
         void (*effect)(MapController*, Tile*, Tile*);
     };
     static constexpr Row kRows[] = {
-        {IsRainbow, IsPlain, &RainbowXNormal},
-        {IsRainbow, IsLine, &RainbowXRowColumnBreaker},
-        {IsRainbow, IsBomb, &RainbowXBombBreaker},
-        {IsRainbow, IsXBreaker, &RainbowXXBreaker},
-        {IsMagnet, IsPlain, &MagnetXNormal},
-        {IsMagnet, IsLine, &MagnetXRowColumnBreaker},
-        {IsMagnet, IsBomb, &MagnetXBombBreaker},
-        {IsMagnet, IsXBreaker, &MagnetXXBreaker},
+        {IsRainbow, IsPlain, &RainbowXNormal},     {IsRainbow, IsLine, &RainbowXRowColumnBreaker},
+        {IsRainbow, IsBomb, &RainbowXBombBreaker}, {IsRainbow, IsXBreaker, &RainbowXXBreaker},
+        {IsMagnet, IsPlain, &MagnetXNormal},       {IsMagnet, IsLine, &MagnetXRowColumnBreaker},
+        {IsMagnet, IsBomb, &MagnetXBombBreaker},   {IsMagnet, IsXBreaker, &MagnetXXBreaker},
         {IsMagnet, IsXRainbow, &MagnetXXBreaker},
     };
     for (const Row& row : kRows) {
@@ -404,11 +399,12 @@ void CombineBooster::MagicXMagic(MapController* mapController, Tile* magic1, Til
     }
     Spin(magic1, kSpin);
     Spin(magic2, kSpin);
-    After(mapController, kSpin, [mapController, first = PieceRef(magic1), second = PieceRef(magic2)] {
-        ExecuteOnItsCell(mapController, first.get(), false);
-        ExecuteOnItsCell(mapController, second.get(), false);
-        LowerBusy();
-    });
+    After(mapController, kSpin,
+          [mapController, first = PieceRef(magic1), second = PieceRef(magic2)] {
+              ExecuteOnItsCell(mapController, first.get(), false);
+              ExecuteOnItsCell(mapController, second.get(), false);
+              LowerBusy();
+          });
 }
 
 // --- a rainbow with a special --------------------------------------------------------------------
@@ -449,13 +445,11 @@ void CombineBooster::RainbowXBombBreaker(MapController* mapController, Tile* rai
     RainbowSweep(mapController, rainbow, bomb, true, TileType::bomb_rainbow);
 }
 
-void CombineBooster::RainbowXXBreaker(MapController* mapController, Tile* rainbow,
-                                      Tile* xBreaker) {
+void CombineBooster::RainbowXXBreaker(MapController* mapController, Tile* rainbow, Tile* xBreaker) {
     RainbowSweep(mapController, rainbow, xBreaker, true, TileType::x_rainbow);
 }
 
-void CombineBooster::RainbowXXRainbow(MapController* mapController, Tile* rainbow,
-                                      Tile* xRainbow) {
+void CombineBooster::RainbowXXRainbow(MapController* mapController, Tile* rainbow, Tile* xRainbow) {
     RainbowSweep(mapController, rainbow, xRainbow, false, TileType::x_rainbow);
 }
 
@@ -491,9 +485,8 @@ void CombineBooster::CombineRowColumnBreaker(MapController* mapController, Tile*
     if (!mapController || !tile1 || !tile2) return;
     // Two alike make a cross: the second fires the other way.
     if (tile1->Type() == tile2->Type()) {
-        tile2->tileData.tileType = tile2->Type() == TileType::row_breaker
-                                       ? TileType::column_breaker
-                                       : TileType::row_breaker;
+        tile2->tileData.tileType = tile2->Type() == TileType::row_breaker ? TileType::column_breaker
+                                                                          : TileType::row_breaker;
     }
     BothFire(mapController, tile1, tile2);
 }

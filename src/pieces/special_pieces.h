@@ -113,9 +113,9 @@ class PieceRef {
 };
 
 // Hits the piece on a cell as a special's blast does: a playable cell whose piece is at rest (not
-// moving, clearing or transforming) is executed without touching its neighbours, so a special hit fires in turn. With the sugar step,
-// a colour sugar also loses one more layer, shown in the colour of the piece on `effectGrid`.
-// True when a piece was hit.
+// moving, clearing or transforming) is executed without touching its neighbours, so a special hit
+// fires in turn. With the sugar step, a colour sugar also loses one more layer, shown in the colour
+// of the piece on `effectGrid`. True when a piece was hit.
 bool HitCell(MapController* mapController, Grid* cell, Grid* effectGrid, bool sugarStep);
 
 // Raises and lowers the game flow's busy counter (lowering never goes below 0).

@@ -161,8 +161,8 @@ TEST(SpecialActivationPlay, MatchedRowBreakerClearsItsRowThroughASwap) {
     // The orange below the yellow at (2,4) goes up: O O O Or in the top row.
     board.SwapAndSettleSwap(2, 3, Grid::TOP);
     // The sweep takes the top row but spares the column breaker the match has just made.
-    EXPECT_EQ(board.Cleared(), (std::vector<std::string>{"xxoxxxx", "ooooooo", "ooooooo",
-                                                         "ooooooo", "ooooooo"}));
+    EXPECT_EQ(board.Cleared(),
+              (std::vector<std::string>{"xxoxxxx", "ooooooo", "ooooooo", "ooooooo", "ooooooo"}));
     ASSERT_NE(board.At(2, 4), nullptr);
     EXPECT_EQ(board.At(2, 4)->Type(), TileData::TileType::column_breaker);
     EXPECT_TRUE(board->RunUntilRest(20.f));
