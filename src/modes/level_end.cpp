@@ -27,6 +27,7 @@
 #include "platform/skeleton.h"
 #include "platform/timers.h"
 #include "platform/tween.h"
+#include "platform/ui.h"
 #include "shell/sound_controller.h"
 
 namespace {
@@ -109,6 +110,9 @@ tb::Routine GamePlayController::CheckStateGameRoutine() {
     if (mapController && mapController->isProcessing) co_return;
 
     tb::Preferences& prefs = engine().prefs();
+    // A won level has nothing left to pause.
+    if (Contance::GAME_WIN && mapController && mapController->pauseBT)
+        mapController->pauseBT->interactable = false;
     if (ManagerGame::MOVE > 0 || Contance::GAME_PAUSE) {
         if (!Contance::GAME_WIN) co_return;
         // Won with moves left: they become special pieces, which are then fired.

@@ -150,6 +150,7 @@ TEST(OrderLevelEnd, AWinWithMovesLeftTurnsThemIntoFiredSpecialsThenShowsTheWinPo
         return run.dumps[719];
     };
     EXPECT_EQ(SpecialCount(at(0.4)), 4);
+    EXPECT_TRUE(Buttons(at(0.4)).empty()) << "a won level can still be paused";
     EXPECT_EQ(at(0.4)["processing"], false);
     EXPECT_EQ(SpecialCount(at(1.0)), 4) << "fired before the firing pass's first wait";
     EXPECT_LT(SpecialCount(at(1.2)), 4);
@@ -219,6 +220,16 @@ TEST(OrderLevelEnd, OutOfMovesOffersFiveMoreOnceAndTheSecondLossEndsTheLevel) {
     EXPECT_EQ(lost["popup"], "lose");
     EXPECT_EQ(lost["coins"], 10);
     EXPECT_EQ(Buttons(lost), (std::vector<std::string>{"home", "replay"}));
+
+    // Replay opens the level afresh, with its offer of extra moves made again.
+    run = RunSim(dir, level, script + "press replay\nframes 2\ndump\n", {"--coins", "30"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json& again = run.dumps.back();
+    EXPECT_EQ(again["lose"], false);
+    EXPECT_EQ(again["popup"], nullptr);
+    EXPECT_EQ(again["moves"], 1);
+    EXPECT_EQ(again["score"], 0);
+    EXPECT_EQ(again["coins"], 10);
 }
 
 TEST(OrderLevelEnd, TooFewCoinsOffersFreeCoinsAndClosingLosesAboutOnePointSevenSecondsLater) {
