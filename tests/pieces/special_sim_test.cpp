@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,5 +93,50 @@ TEST_P(SpecialSimTest, BusyWhileItRunsAndTheTurnEndsAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpecialSimTest, ::testing::ValuesIn(kLongEffects),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The two shipped levels that start with special pieces on the board, and a pair on each that
+// combines when swapped.
+struct ShippedSpecials {
+    int level;
+    size_t specials;
+    const char* swap;
+};
+
+class SpecialShippedLevelTest : public ::testing::TestWithParam<ShippedSpecials> {};
+
+TEST_P(SpecialShippedLevelTest, StartsWithItsSpecialsAndAPairCombines) {
+    const ShippedSpecials& s = GetParam();
+    const fs::path file = fs::path(TANGBERRY_SOURCE_ASSETS) / "levels" /
+                          ("MapTangberry" + std::to_string(s.level) + ".json");
+    std::ifstream in(file, std::ios::binary);
+    const std::string level((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(level.empty()) << file;
+    const std::vector<Json> dumps = Play(level, std::string("dump\n") + s.swap + "\nrest\ndump\n");
+    ASSERT_EQ(dumps.size(), 2u);
+    size_t specials = 0;
+    for (const Json& cell : dumps[0]["cells"]) {
+        if (cell["tile"].is_null()) continue;
+        const std::string type = cell["tile"]["type"];
+        specials += type != "match_object" && type != "candy";
+    }
+    EXPECT_EQ(specials, s.specials);
+    EXPECT_EQ(dumps[1]["moves"].get<int>(), dumps[0]["moves"].get<int>() - 1);
+    // Two specials together score far more than any plain match.
+    EXPECT_GT(dumps[1]["score"].get<int>() - dumps[0]["score"].get<int>(), 300);
+}
+
+const ShippedSpecials kShipped[] = {
+    {13, 8, "swap 0 0 right"},   // a row and a column breaker: a cross
+    {14, 12, "swap 5 1 right"},  // a bomb and a row breaker: three rows
+};
+
+INSTANTIATE_TEST_SUITE_P(Levels, SpecialShippedLevelTest, ::testing::ValuesIn(kShipped),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
 
 }  // namespace
