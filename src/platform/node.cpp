@@ -52,7 +52,10 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     child->parent_ = this;
     Node* raw = child.get();
     children_.push_back(std::move(child));
-    if (scene()) raw->AwakeSubtree();
+    if (Scene* owner = scene()) {
+        if (raw->destroyed_) owner->purgePending_ = true;  // destroyed while detached
+        raw->AwakeSubtree();
+    }
     return raw;
 }
 
@@ -112,7 +115,10 @@ std::unique_ptr<Node> Node::Clone() const {
 }
 
 void Node::Destroy() {
+    if (destroyed_) return;
     MarkDestroyed();
+    // The scene only walks its tree for destroyed nodes in frames where something was destroyed.
+    if (Scene* owner = scene()) owner->purgePending_ = true;
 }
 
 void Node::MarkDestroyed() {

@@ -88,6 +88,8 @@ void Scene::UpdateParticles(float dt) {
 }
 
 void Scene::PurgeDestroyed() {
+    if (!purgePending_) return;
+    purgePending_ = false;
     PurgeNode(*root_);
 }
 

@@ -40,6 +40,7 @@ class Scene {
     void CollectDrawCommands(std::vector<DrawCommand>& out) const;
 
   private:
+    friend class Node;
     static void PurgeNode(Node& node);
 
     std::string name_;
@@ -47,6 +48,7 @@ class Scene {
     std::unique_ptr<Node> root_;
     std::vector<Component*> pass_;  // reused every frame
     bool ended_ = false;
+    bool purgePending_ = false;  // a node of this scene was destroyed since the last purge
 };
 
 // A scene being opened in the background. `progress` grows from 0 towards 0.9 while loading and
