@@ -168,6 +168,39 @@ TEST(SpecialActivationPlay, MatchedRowBreakerClearsItsRowThroughASwap) {
     EXPECT_TRUE(board->RunUntilRest(20.f));
 }
 
+// A colour sugar takes one extra layer off for a line or a bomb, not for a cross rainbow.
+struct SugarCase {
+    const char* name;
+    const char* special;
+    int layersLeft;
+};
+
+class ColourSugarTest : public ::testing::TestWithParam<SugarCase> {};
+
+TEST_P(ColourSugarTest, LosesTheBlastsExtraLayer) {
+    const SugarCase& c = GetParam();
+    // The special at (3,2), the sugar diagonally next to it at (2,3): on the cross breaker's and
+    // cross rainbow's diagonal and in the bomb's reach; for the column breaker, two cells up its
+    // column (not beside it, where its own clear would touch the sugar too).
+    const bool column = std::string(c.special).back() == 'c';
+    const int sugarColumn = column ? 3 : 2, sugarRow = column ? 4 : 3;
+    Board board(Draw({{3, 2, c.special}, {sugarColumn, sugarRow, "S"}}));
+    ASSERT_TRUE(board.opened());
+    Tile* sugar = board.At(sugarColumn, sugarRow);
+    ASSERT_NE(sugar, nullptr);
+    ASSERT_EQ(sugar->tileData.data, 4);
+    board.Fire(3, 2);
+    EXPECT_EQ(sugar->tileData.data, c.layersLeft);
+    EXPECT_FALSE(sugar->isOnClearingProcess) << "a colour sugar is never cleared by a hit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ColourSugarTest,
+                         ::testing::Values(SugarCase{"ColumnBreaker", "Oc", 2},
+                                           SugarCase{"CrossBreaker", "Ox", 2},
+                                           SugarCase{"Bomb", "Ob", 2},
+                                           SugarCase{"CrossRainbow", "Os", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The streak of a row breaker lasts by the cells to its left and never outlives its time.
 TEST(SpecialActivationEffects, StreaksAndBurstsEndOnTheClock) {
     Board board(Draw({{0, 2, "Rr"}, {3, 0, "Pb"}}));

@@ -8,6 +8,7 @@
 //   Rw Rm         a rainbow, a magnet (their colour letter is the colour they keep)
 //   #             a hole
 //   K             a cow (an obstacle that only reacts)
+//   S             a colour sugar with four layers
 // The board read back marks each cell: 'x' its piece is clearing or gone, 'o' a piece stays,
 // '#' a hole.
 #include <gtest/gtest.h>
@@ -92,6 +93,8 @@ inline std::string Level(const std::vector<std::string>& rows,
                 entry = R"({"type": "empty"})";
             } else if (token == "K") {
                 entry = R"({"type": "cow"})";
+            } else if (token == "S") {
+                entry = R"({"type": "sugar", "modifierType": "color", "data": 4})";
             } else if (const char* color = ColorWord(token[0])) {
                 const char* kind = token.size() > 1 ? KindWord(token[1]) : "match_object";
                 if (!kind) continue;
