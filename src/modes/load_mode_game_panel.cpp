@@ -125,7 +125,7 @@ void BuildOrderPanel(tb::Node& root, tb::Node& templates, LoadModeGame& mode) {
     mode.tempGoal = panel->CreateChild("Queue");
 
     tb::Node* goalsLeft = panel->CreateChild("GoalsLeft");
-    goalsLeft->localPosition = {4.35f, kCounterY + 0.75f, 0};
+    goalsLeft->localPosition = {4.45f, kCounterY - 0.8f, 0};
     goalsLeft->sortingLayer = SortingLayer::UI;
     goalsLeft->sortingOrder = 6;
     tb::TextRenderer& left = goalsLeft->AddText("0");
