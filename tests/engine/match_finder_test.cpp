@@ -263,8 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{2, 0}, {2, 1}, {2, 2}, {3, 1}, {3, 2}},
                   85,
                   true},
-        // The corner of this L holds a breaker: the bomb goes to the first cell instead, the
-        // breaker is executed (115 points) and the arm beyond it stays.
+        // The corner of this L holds a row breaker: the bomb goes to the first cell instead,
+        // and the breaker is executed (115 points) and sweeps the rest of its row.
         ShapeCase{"SpecialPieceNeverReceivesTheUpgrade",
                   {"BBB",  //
                    "BRG",  //
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {0, 0},
                   TileType::bomb_breaker,
-                  {{0, 1}, {0, 2}},
+                  {{0, 1}, {0, 2}, {1, 2}, {2, 2}},
                   75 + 115,
                   false,
                   {{{0, 2}, TileType::row_breaker}}},
