@@ -407,3 +407,43 @@ TEST(OrderCustomers, KindsOutsideTheKnownPiecesAreIgnored) {
     EXPECT_EQ(modes.listGoalCurrent[1]->listEffect.at(0).node->sprite->picture,
               "obstacle_coconut_2");
 }
+
+TEST(OrderCustomers, AGlassHandedOnIsDressedForItsNextOrder) {
+    struct Case {
+        GoalSpec next;
+        const char* picture;
+        float height;
+    };
+    // A served red order leaves its glass full of red; the next order's look replaces it, and
+    // the chestnuts, which have no look of their own, get the plain glass.
+    const Case cases[] = {
+        {{"honey", "", 3}, "order_honey_cup", LoadModeGame::kCupHeight},
+        {{"muffin", "", 3}, "order_muffin_plate", LoadModeGame::kPlateHeight},
+        {{"hatde", "", 3}, "order_glass", LoadModeGame::kCupHeight},
+        {{"match_object", "yellow", 3}, "order_glass", LoadModeGame::kCupHeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next.objectType);
+        GameFixture fx(QuietLevel({{"match_object", "red", 1},
+                                   {"match_object", "blue", 3},
+                                   {"match_object", "green", 3},
+                                   c.next}),
+                       30);
+        ASSERT_TRUE(fx.opened());
+        GameSession& session = fx.session();
+        LoadModeGame& modes = Modes(session);
+        ASSERT_TRUE(WaitForCounter(session, 3));
+        tb::Node* glass = modes.Glasses[0];
+        CharacterScript* next = modes.QueuedCustomers().at(0);
+
+        modes.CheckHaveOrder("red", nullptr, kFrom);
+        session.Wait(1.1f);
+        EXPECT_EQ(glass->Child(0)->sprite->picture, "order_glass_red_4");
+        ASSERT_TRUE(RunUntil(session, [&] { return next->actived; }));
+        EXPECT_EQ(next->Glass, glass);
+        EXPECT_TRUE(glass->activeSelf());
+        EXPECT_EQ(glass->Child(0)->sprite->picture, c.picture);
+        EXPECT_NEAR(glass->localPosition.y, c.height, 1e-5);
+        EXPECT_FALSE(glass->Child(1)->activeSelf());
+    }
+}
