@@ -538,17 +538,20 @@ class ShippedLevel : public ::testing::TestWithParam<int> {
     }
 };
 
-TEST_P(ShippedLevel, ReadsAsAnOrderLevelWithReachableLooks) {
+TEST_P(ShippedLevel, ReadsAsAPlayableLevelWithReachableLooks) {
     std::ostringstream out, err;
     ASSERT_EQ(RunLevelTool(File().string(), out, err), 0) << err.str();
     std::ifstream in(File());
     const Json level = Json::parse(in)["data"]["level"][0];
-    EXPECT_EQ(level["mode"], "order_fulfillment");
+    const std::string mode = level["mode"];
+    EXPECT_THAT(mode, ::testing::AnyOf("order_fulfillment", "boss_battle", "popsicle",
+                                       "clear_juice"));
     EXPECT_GT(level["limit"][0]["value"].get<int>(), 0);
     const Json& scores = level["scores"];
     ASSERT_EQ(scores.size(), 3u);
     EXPECT_LT(scores[0].get<int>(), scores[1].get<int>());
     EXPECT_LT(scores[1].get<int>(), scores[2].get<int>());
+    if (mode != "order_fulfillment") return;  // the other modes' goals are checked with them
     const Json& colors = level["colors"];
     ASSERT_FALSE(level["goals"].empty());
     for (const Json& goal : level["goals"]) {
