@@ -7,11 +7,13 @@
 #include <initializer_list>
 #include <utility>
 
+#include <array>
 #include "board/game_constants.h"
 #include "board/grid.h"
 #include "board/pooling_manager.h"
 #include "effects/effect_controller.h"
 #include "engine/map_controller.h"
+
 #include "pieces/special_pieces.h"
 #include "pieces/tile.h"
 #include "platform/engine.h"
@@ -500,9 +502,8 @@ void CombineBooster::BombXRowColumnBreaker(MapController* mapController, Tile* b
     cell->Damage(true);
     bomb->tileData.tileType = TileType::match_object;
     mapController->ExecuteTile(bomb, bomb->grid, false, false);
-    const std::initializer_list<Grid::Direction> sides =
-        row ? std::initializer_list<Grid::Direction>{Grid::TOP, Grid::BOTTOM}
-            : std::initializer_list<Grid::Direction>{Grid::LEFT, Grid::RIGHT};
+    const std::array<Grid::Direction, 2> sides =
+        row ? std::array{Grid::TOP, Grid::BOTTOM} : std::array{Grid::LEFT, Grid::RIGHT};
     for (Grid::Direction side : sides) {
         Grid* beside = cell->GetGridInDir(side);
         if (!beside || beside->IsNull()) continue;
