@@ -547,7 +547,7 @@ void BuildLevelEnd(tb::Node& root, GamePlayController& flow, CountStarLevel& cou
     girl->sortingLayer = SortingLayer::Effect;
     girl->sortingOrder = 10;
     auto* girlAnimation = girl->AddComponent<tb::SkeletonAnimation>();
-    girlAnimation->skeletonName = "dancing_girl";
+    girlAnimation->skeletonName = "girl";
     girlAnimation->picturePrefix = "char_girl";
     girlAnimation->size = {2.4f, 3.2f};
     girl->SetActive(false);
