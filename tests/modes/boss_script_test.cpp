@@ -245,4 +245,39 @@ TEST(BossBlockers, EachKindMakesItsPiece) {
     }
 }
 
+// --- whole games -----------------------------------------------------------------------------
+
+TEST(BossGame, BeatingTheBossWinsTheLevel) {
+    // Swapping (1, 0) up clears three blue pieces: 3 x 5 of the boss's 12.
+    BossLevel level;
+    level.health = 12;
+    level.goals = R"([{"type": "boss", "object_type": "match_object", "color": "blue",
+                       "value": 5}])";
+    GameFixture game(BossSpec(level));
+    ASSERT_TRUE(game.opened());
+    BossScript* boss = BossOf(game);
+    game->Swap(1, 0, Grid::TOP);
+    ASSERT_TRUE(mode_support::RunUntil(game.session(), 5, [] { return Contance::GAME_WIN; }));
+    EXPECT_LT(boss->CurrentHealth(), 0);
+    EXPECT_EQ(boss->textPercent->text, "0%");
+    EXPECT_EQ(ManagerGame::MOVE, level.limit - 1);
+    EXPECT_FALSE(Contance::GAME_LOSE);
+}
+
+TEST(BossGame, MovesRunOutWhileTheBossStandsAndItCelebrates) {
+    BossLevel level;
+    level.limit = 1;
+    level.health = 1000;
+    GameFixture game(BossSpec(level));
+    ASSERT_TRUE(game.opened());
+    BossScript* boss = BossOf(game);
+    game->Swap(1, 0, Grid::TOP);
+    ASSERT_TRUE(mode_support::RunUntil(game.session(), 10, [] { return Contance::GAME_LOSE; }));
+    EXPECT_FALSE(Contance::GAME_WIN);
+    EXPECT_EQ(ManagerGame::MOVE, 0);
+    EXPECT_GT(boss->CurrentHealth(), 0);
+    EXPECT_EQ(boss->bossAnimation->CurrentAnimationName(), "win");
+    EXPECT_EQ(game->flow()->gameInterceptorCount, 0) << "no blockers without moves left";
+}
+
 }  // namespace

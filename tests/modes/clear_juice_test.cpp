@@ -37,9 +37,16 @@ TEST(JuicePlate, StagesFillInEqualShares) {
         int collected, origin, stages, expected;
     };
     const Case cases[] = {
-        {1, 8, 4, 0},  {2, 8, 4, 0}, {3, 8, 4, 1}, {4, 8, 4, 1},  {5, 8, 4, 2},
-        {6, 8, 4, 2},  {7, 8, 4, 3}, {8, 8, 4, 3}, {0, 8, 4, -1},  // nothing collected: the plate
-                                                                   // stays as it is
+        {1, 8, 4, 0},
+        {2, 8, 4, 0},
+        {3, 8, 4, 1},
+        {4, 8, 4, 1},
+        {5, 8, 4, 2},
+        {6, 8, 4, 2},
+        {7, 8, 4, 3},
+        {8, 8, 4, 3},
+        {0, 8, 4, -1},  // nothing collected: the plate
+                        // stays as it is
         {1, 3, 4, 1},   // 33 % lies in the second quarter
         {1, 0, 4, -1},  // a level without crackers has no share to show
         {1, 8, 0, -1},
@@ -108,13 +115,12 @@ TEST(JuiceGame, MovesRunOutWithCrackersLeft) {
     GameFixture game(JuiceLevel({{"0_0", 1}, {"4_4", 3}}, 1));
     ASSERT_TRUE(game.opened());
     game->Swap(1, 0, Grid::TOP);
-    game->RunUntilRest(30);
-    game->Wait(2.f);
+    ASSERT_TRUE(mode_support::RunUntil(game.session(), 10, [] { return Contance::GAME_LOSE; }));
+    game->Wait(1.f);
     EXPECT_EQ(ManagerGame::MOVE, 0);
     EXPECT_FALSE(Contance::GAME_WIN);
     auto* juice = Find<Clear_JuiceScript>(game.session());
-    EXPECT_EQ(juice->CrackersLeft(), 3);
-    juice->Clear_Juice_Lose();
+    EXPECT_EQ(juice->CrackersLeft(), 3) << "the cleared cracker still counts";
     EXPECT_EQ(juice->character->CurrentAnimationName(), "idle");
 }
 

@@ -219,13 +219,12 @@ TEST(PopsicleGame, MovesRunOutWithThePopsicleStillFrozen) {
         PopsicleLevel(R"("4_4": {"type": "popsicle", "data": "set_1x1"})", {{"4_4", 3}}, 1));
     ASSERT_TRUE(game.opened());
     game->Swap(1, 0, Grid::TOP);
-    game->RunUntilRest(30);
-    game->Wait(3.f);
+    ASSERT_TRUE(mode_support::RunUntil(game.session(), 10, [] { return Contance::GAME_LOSE; }));
     EXPECT_EQ(ManagerGame::MOVE, 0);
     EXPECT_FALSE(Contance::GAME_WIN);
     auto* popsicles = Find<PopsicleController>(game.session());
     EXPECT_EQ(popsicles->PopsiclesLeft(), 1);
-    popsicles->Popsicle_Lose();
+    EXPECT_EQ(popsicles->popsicleList.size(), 1u);
     EXPECT_EQ(popsicles->popsicleAnimation->CurrentAnimationName(), "idle");
 }
 
