@@ -80,7 +80,7 @@ Tile* PieceForBlocker(std::string_view kind, TileColor color) {
 }  // namespace
 
 void BossScript::Start() {
-    ManagerGame::SetGameMode(Contance::MODE);
+    // The mode loader starts first and has set the level's mode.
     const bool isBossLevel = ManagerGame::gameMode == ManagerGame::GameMode::BOSS_BATTLE;
     if (tb::Node* panel = node().Find("Panel")) panel->SetActive(isBossLevel);
     if (!isBossLevel) {

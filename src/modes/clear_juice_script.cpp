@@ -20,7 +20,7 @@ constexpr int kPlateStages = 4;
 }  // namespace
 
 void Clear_JuiceScript::Start() {
-    ManagerGame::SetGameMode(Contance::MODE);
+    // The mode loader starts first and has set the level's mode.
     const bool isJuiceLevel = ManagerGame::gameMode == ManagerGame::GameMode::CLEAR_JUICE;
     if (panel) panel->SetActive(isJuiceLevel);
     leaving_ = false;

@@ -146,7 +146,7 @@ int PopsicleController::ShapeOf(std::string_view key) {
 }
 
 void PopsicleController::Start() {
-    ManagerGame::SetGameMode(Contance::MODE);
+    // The mode loader starts first and has set the level's mode.
     const bool isPopsicleLevel = ManagerGame::gameMode == ManagerGame::GameMode::POPSICLE;
     if (panel) panel->SetActive(isPopsicleLevel);
     posicleCollect = Contance::popsiclesToCollect;
