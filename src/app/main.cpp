@@ -92,6 +92,15 @@ int main(int argc, char** argv) {
                    "Play this level document (as level --level, default 1)")
         ->check(CLI::ExistingFile);
 
+    std::vector<std::string> swapWords;
+    int swapFrame = 150;
+    app.add_option("--swap", swapWords,
+                   "With --screenshot: swap the cell at COLUMN ROW with its neighbour "
+                   "(up|down|left|right) by touch at frame --swap-frame")
+        ->expected(3);
+    app.add_option("--swap-frame", swapFrame, "Frame of the --swap (default 150)")
+        ->check(CLI::Range(0, 1000000));
+
     CLI::App* level = app.add_subcommand("level", "Read a level file and print the loaded level");
     std::string levelFile;
     level->add_option("FILE", levelFile, "Level file (JSON)")->required();
@@ -117,6 +126,32 @@ int main(int argc, char** argv) {
     tb::log::setConsoleLevel(logLevel);
     if (*level) return RunLevelCommand(levelFile);
     if (*makeSounds) return RunMakeSounds(soundsDir);
+
+    if (!swapWords.empty()) {
+        tb::app::WindowOptions::Swap swap;
+        swap.frame = swapFrame;
+        const std::string& dir = swapWords[2];
+        try {
+            swap.column = std::stoi(swapWords[0]);
+            swap.row = std::stoi(swapWords[1]);
+        } catch (...) {
+            std::cerr << "tangberry: --swap needs COLUMN ROW DIRECTION\n";
+            return kUsageError;
+        }
+        if (dir == "up")
+            swap.stepRow = 1;
+        else if (dir == "down")
+            swap.stepRow = -1;
+        else if (dir == "left")
+            swap.stepColumn = -1;
+        else if (dir == "right")
+            swap.stepColumn = 1;
+        else {
+            std::cerr << "tangberry: unknown direction '" << dir << "'\n";
+            return kUsageError;
+        }
+        window.swap = swap;
+    }
 
     if (levelNumber > 0) window.level = levelNumber;
     if (!levelDocumentFile.empty()) {

@@ -8,10 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/sdl_audio.h"
 #include "app/sdl_renderer.h"
 #include "board/game_constants.h"
+#include "board/grid.h"
+#include "engine/game_play_controller.h"
+#include "engine/map_controller.h"
 #include "modes/popup_game.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -24,6 +28,28 @@ namespace tb::app {
 namespace {
 
 constexpr float kFrameTime = 1.f / 60.f;
+
+// The screen position (camera pixels) of a board cell, if the board is there.
+std::optional<Vec2> CellOnScreen(Engine& engine, int column, int row) {
+    GamePlayController* flow = GamePlayController::gamePlayController;
+    MapController* map = flow ? flow->mapController : nullptr;
+    Grid* grid = map ? map->GetGrid(column, row) : nullptr;
+    if (!grid) return std::nullopt;
+    return engine.camera().WorldToScreen(grid->node().WorldPosition().xy());
+}
+
+// Presses on the swap's cell, slides onto its neighbour and lets go, one phase a frame from the
+// swap's frame on, as a finger would.
+void PushScriptedSwap(Engine& engine, const WindowOptions::Swap& swap, int frame) {
+    const int step = frame - swap.frame;
+    if (step < 0 || step > 2) return;
+    auto from = CellOnScreen(engine, swap.column, swap.row);
+    auto to = CellOnScreen(engine, swap.column + swap.stepColumn, swap.row + swap.stepRow);
+    if (!from || !to) return;
+    if (step == 0) engine.input().PushDown(*from);
+    if (step == 1) engine.input().PushMove(*to);
+    if (step == 2) engine.input().PushUp(*to);
+}
 // A frame that took longer (a stall, a breakpoint, a dragged window) advances the game by this
 // much only, so that nothing jumps across the screen.
 constexpr float kLongestFrame = 1.f / 20.f;
@@ -246,6 +272,7 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             SDL_Event event;
             while (SDL_PollEvent(&event)) {
             }
+            if (options.swap) PushScriptedSwap(engine, *options.swap, i);
             if (i == options.frames - 1) renderer.RequestCapture(*options.screenshot);
             engine.Frame(kFrameTime);
         }

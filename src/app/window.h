@@ -19,6 +19,16 @@ struct WindowOptions {
     std::optional<int> level;
     // Play this document as that level's (level 1 when no number is given).
     std::optional<std::string> levelDocument;
+    // In screenshot mode: a swap made by touch at a given frame, so that a picture can show a
+    // move in progress (column, row, and the neighbour's direction as a step).
+    struct Swap {
+        int column = 0;
+        int row = 0;
+        int stepColumn = 0;
+        int stepRow = 0;
+        int frame = 150;
+    };
+    std::optional<Swap> swap;
 };
 
 // Runs the game until the window is closed or the back key quits (0), or, with a screenshot
