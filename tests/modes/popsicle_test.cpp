@@ -202,6 +202,20 @@ TEST(PopsicleWin, OneCheckWinsEveryUncoveredPopsicleAndOnlyThose) {
     EXPECT_FALSE(Contance::GAME_WIN);
 }
 
+TEST(PopsicleWin, OutsideThePopsicleModeAPopsicleIsNoGoal) {
+    // An order level that happens to list a popsicle: freeing it must not win the level.
+    LevelSpec spec =
+        PopsicleLevel(R"("0_4": {"type": "popsicle", "data": "set_1x1"})", {{"0_0", 1}});
+    spec.mode = "order_fulfillment";
+    GameFixture game(spec);
+    auto* popsicles = Find<PopsicleController>(game.session());
+    ASSERT_NE(popsicles, nullptr);
+    game->GridAt(0, 0)->OnTileCleared();
+    game->Wait(2.5f);
+    EXPECT_EQ(popsicles->popsicleList.size(), 1u);
+    EXPECT_FALSE(Contance::GAME_WIN);
+}
+
 TEST(PopsicleGame, FreeingTheLastPopsicleWinsTheLevel) {
     // Swapping (1, 0) up clears row 0's blue line, and with it the ice on (0, 0).
     GameFixture game(
