@@ -10,8 +10,6 @@
 #include "pieces/tile.h"
 #include "platform/engine.h"
 #include "platform/random.h"
-#include "platform/resources.h"
-#include "platform/skeleton.h"
 #include "platform/timers.h"
 #include "platform/tween.h"
 #include "shell/sound_controller.h"

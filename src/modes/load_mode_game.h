@@ -72,7 +72,7 @@ class LoadModeGame : public tb::Component {
         glass_purple;
     std::vector<std::string> muffin_obj, yogurt_obj, cow_obj, honey_obj, coconut_2;
     bool isFirstCharacter = true;
-    int count = -3;
+    int count = -3;  // kept from the scene set-up; nothing reads it
 
     // The other modes' controllers; the scene sets them (any may be missing).
     BossScript* bossScript = nullptr;
@@ -129,7 +129,7 @@ class LoadModeGame : public tb::Component {
     void Dispatch(CharacterScript* order, size_t itemIndex, tb::Vec3 from);
     void Replace(CharacterScript* finished, float after);
     void HideGlassLater(CharacterScript* finished);
-    void ShowGoalsLeft(size_t count);
+    void ShowGoalsLeft(size_t left);
     tb::Vec3 SlotPosition(int index) const;
 };
 
