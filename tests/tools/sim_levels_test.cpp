@@ -2,6 +2,7 @@
 // bonus specials, their points, the firing passes, the win popup and what it saves) and a loss
 // (the buy-moves offer with and without enough coins, buying, and the second loss).
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -25,7 +26,8 @@ class TempDir {
     TempDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         path_ = fs::temp_directory_path() /
-                (std::string("tangberry_levels_") + info->test_suite_name() + "_" + info->name());
+                (std::string("tangberry_levels_") + info->test_suite_name() + "_" + info->name() +
+                 "_" + std::to_string(::getpid()));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }

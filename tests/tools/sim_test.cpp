@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -37,7 +38,8 @@ class TempDir {
     TempDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name =
-            std::string("tangberry_sim_") + info->test_suite_name() + "_" + info->name();
+            std::string("tangberry_sim_") + info->test_suite_name() + "_" + info->name() + "_" +
+            std::to_string(::getpid());
         for (char& c : name)
             if (c == '/') c = '_';
         path_ = fs::temp_directory_path() / name;
