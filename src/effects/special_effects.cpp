@@ -28,7 +28,6 @@ namespace {
 using TileColor = TileData::TileColor;
 
 constexpr std::string_view kRocketSmoke = "rocket_smoke";
-constexpr std::string_view kClipRocket = "rocket";
 
 // Rocket look: it pops up to this size, and its smoke puffs up to that one.
 constexpr float kRocketScale = 0.8f;
@@ -390,7 +389,7 @@ void EffectController::CreateEffectRocket(Tile* source, Tile* destination,
         flight->rocket = rocket;
         flight->rocketLife = rocket->LifeToken();
     }
-    if (SoundController::sound) SoundController::sound->Play(kClipRocket);
+    if (SoundController::sound) SoundController::sound->rocket_Sound();
     destination->isRocket = true;
     FlyRocket(flight);
 }

@@ -29,16 +29,11 @@ constexpr float kBombEffectSeconds = 0.5f;
 // The cross rainbow's glow stays this long on its cell.
 constexpr float kCrossRainbowGlowSeconds = 5.f;
 
-constexpr std::string_view kClipThunder = "explode_thunder";
-constexpr std::string_view kClipBoom = "explode_boom";
-constexpr float kBlastVolume = 1.f;
+// Blasts of one kind closer together than this sound once.
+constexpr float kBlastHoldSeconds = 0.3f;
 
 EffectController* Effects() {
     return EffectController::effectController;
-}
-
-void PlayBlast(std::string_view clip) {
-    if (SoundController::sound) SoundController::sound->Play(clip, kBlastVolume);
 }
 
 // Walks from the cell's neighbour in `dir` to the board's edge, hitting every cell on the way
@@ -110,7 +105,7 @@ void RowBreaker::Activate(Grid* grid, bool showEffect, int /*scale*/) {
         if (dir == Grid::LEFT) left = length;
     }
     if (showEffect && Effects()) Effects()->CreateEffectRowBreaker(grid, left + 1);
-    PlayBlast(kClipThunder);
+    if (SoundController::sound) SoundController::sound->ExplodeThunder(kBlastHoldSeconds);
 }
 
 void ColumnBreaker::Activate(Grid* grid, bool showEffect, int /*scale*/) {
@@ -122,7 +117,7 @@ void ColumnBreaker::Activate(Grid* grid, bool showEffect, int /*scale*/) {
         if (dir == Grid::TOP) up = length;
     }
     if (showEffect && Effects()) Effects()->CreateEffectColumnBreaker(grid, up + 1);
-    PlayBlast(kClipThunder);
+    if (SoundController::sound) SoundController::sound->ExplodeThunder(kBlastHoldSeconds);
 }
 
 void XBreaker::Activate(Grid* grid) {
@@ -136,7 +131,7 @@ void XBreaker::Activate(Grid* grid) {
         fx->CreateEffectXBreaker(grid, longest + 1);
         fx->CreateEffectXBreaker(grid, longest + 1);
     }
-    PlayBlast(kClipThunder);
+    if (SoundController::sound) SoundController::sound->ExplodeThunder(kBlastHoldSeconds);
 }
 
 void BombBreaker::Activate(Grid* grid) {
@@ -151,7 +146,7 @@ void BombBreaker::Activate(Grid* grid) {
         }
     }
     if (Effects()) Effects()->CreateEffectBombBreaker(grid, kBombEffectSeconds);
-    PlayBlast(kClipBoom);
+    if (SoundController::sound) SoundController::sound->ExplodeBoom(kBlastHoldSeconds);
 }
 
 void XRainbow::Activate(Grid* grid) {

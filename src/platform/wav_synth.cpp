@@ -78,7 +78,8 @@ std::vector<int16_t> SynthesizeNotes(const std::vector<Note>& notes, uint64_t no
     return samples;
 }
 
-bool WriteWav(const std::filesystem::path& path, const std::vector<int16_t>& samples) {
+bool WriteWav(const std::filesystem::path& path, const std::vector<int16_t>& samples,
+              int sampleRate) {
     constexpr uint16_t kChannels = 1;
     constexpr uint16_t kBitsPerSample = 16;
     constexpr uint16_t kBlockAlign = kChannels * kBitsPerSample / 8;
@@ -96,8 +97,9 @@ bool WriteWav(const std::filesystem::path& path, const std::vector<int16_t>& sam
     PutU32(out, 16);  // size of the format block
     PutU16(out, 1);   // integer PCM
     PutU16(out, kChannels);
-    PutU32(out, kWavSampleRate);
-    PutU32(out, kWavSampleRate * kBlockAlign);  // bytes per second
+    const auto rate = static_cast<uint32_t>(sampleRate > 0 ? sampleRate : kWavSampleRate);
+    PutU32(out, rate);
+    PutU32(out, rate * kBlockAlign);  // bytes per second
     PutU16(out, kBlockAlign);
     PutU16(out, kBitsPerSample);
     out.write("data", 4);

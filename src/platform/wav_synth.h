@@ -27,8 +27,10 @@ int NoteSampleCount(const Note& note);
 // noiseSeed, so the same notes always give the same sound.
 std::vector<int16_t> SynthesizeNotes(const std::vector<Note>& notes, uint64_t noiseSeed = 1);
 
-// Writes the samples as a WAV file; false when the file cannot be written.
-bool WriteWav(const std::filesystem::path& path, const std::vector<int16_t>& samples);
+// Writes the samples as a WAV file at sampleRate samples a second; false when the file cannot be
+// written. A lower rate keeps long clips (music jingles) small.
+bool WriteWav(const std::filesystem::path& path, const std::vector<int16_t>& samples,
+              int sampleRate = kWavSampleRate);
 
 // SynthesizeNotes then WriteWav.
 bool WriteNotesWav(const std::filesystem::path& path, const std::vector<Note>& notes,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -25,6 +26,9 @@ constexpr float kDropVolume = 0.35f;
 constexpr float kBlendedVolume = 0.8f;
 constexpr float kIceVolume = 0.7f;
 constexpr float kCowVolume = 0.8f;
+constexpr float kThunderVolume = 0.9f;
+constexpr float kBoomVolume = 0.9f;
+constexpr float kRocketVolume = 0.8f;
 
 // Match pops climb in pitch while clears follow each other closely (a cascade), and start low
 // again after a pause this long.
@@ -39,8 +43,10 @@ void SoundController::Awake() {
 
 void SoundController::OnDestroy() {
     if (sound == this) sound = nullptr;
-    if (IsAwake()) engine().timers().Cancel(matchHoldTimer_);
-    matchHoldTimer_ = 0;
+    for (uint64_t* timer : {&matchHoldTimer_, &boomHoldTimer_, &thunderHoldTimer_}) {
+        if (IsAwake()) engine().timers().Cancel(*timer);
+        *timer = 0;
+    }
 }
 
 bool SoundController::SoundOn() const {
@@ -105,4 +111,31 @@ void SoundController::IceSoundPlay() {
 
 void SoundController::CowSound() {
     Play(kClipCow, kCowVolume);
+}
+
+void SoundController::PlayHeldBack(std::string_view clip, float volume, float holdSeconds,
+                                   bool& held, uint64_t& holdTimer) {
+    if (held || !IsAwake() || !SoundOn()) return;
+    Play(clip, volume);
+    held = true;
+    holdTimer = engine().timers().After(
+        holdSeconds > 0 ? holdSeconds : 0.f,
+        [&held, &holdTimer] {
+            held = false;
+            holdTimer = 0;
+        },
+        &node());
+}
+
+void SoundController::ExplodeThunder(float holdSeconds) {
+    PlayHeldBack(kClipThunder, kThunderVolume, holdSeconds, isPlayExplodeThunder,
+                 thunderHoldTimer_);
+}
+
+void SoundController::ExplodeBoom(float holdSeconds) {
+    PlayHeldBack(kClipBoom, kBoomVolume, holdSeconds, isPlayExplodeBoom, boomHoldTimer_);
+}
+
+void SoundController::rocket_Sound() {
+    Play(kClipRocket, kRocketVolume);
 }

@@ -24,6 +24,13 @@ class SoundController : public tb::Component {
     void EatSoundPlay();
     void IceSoundPlay();
     void CowSound();
+    // A row, column or cross breaker going off, and a bomb going off. The argument is how long
+    // (seconds of game time) further blasts of the same kind are held back, so that many
+    // specials firing together sound once.
+    void ExplodeThunder(float holdSeconds);
+    void ExplodeBoom(float holdSeconds);
+    // A rocket taking off.
+    void rocket_Sound();
 
     // Plays a named clip unless sound is switched off.
     void Play(std::string_view clip, float volume = 1.f);
@@ -42,14 +49,32 @@ class SoundController : public tb::Component {
     static constexpr std::string_view kClipBlended = "blended";
     static constexpr std::string_view kClipIce = "ice";
     static constexpr std::string_view kClipCow = "cow";
+    static constexpr std::string_view kClipThunder = "explode_thunder";
+    static constexpr std::string_view kClipBoom = "explode_boom";
+    static constexpr std::string_view kClipRocket = "rocket";
+    // The score meter reaching a star, a bonus star flying at a level's win, and a star shown
+    // on the win popup.
+    static constexpr std::string_view kClipStar = "star";
+    static constexpr std::string_view kClipBonusStar = "bonus_star";
+    static constexpr std::string_view kClipWinStar = "win_star";
 
     // Match pops in a row climb through numberMatchSwap pitches; isPlayMatchSwap holds new pops
     // back for the time MatchSwap is given.
     int countMatchSwap = 0;
     int numberMatchSwap = 4;
     bool isPlayMatchSwap = false;
+    // Set while a bomb's boom, or a breaker's thunder, holds the next one back.
+    bool isPlayExplodeBoom = false;
+    bool isPlayExplodeThunder = false;
 
   private:
+    // Plays the clip unless `held` is set; a played clip sets it and clears it again after
+    // holdSeconds. A silenced clip holds nothing back.
+    void PlayHeldBack(std::string_view clip, float volume, float holdSeconds, bool& held,
+                      uint64_t& holdTimer);
+
     double lastMatchSwapTime_ = 0;
     uint64_t matchHoldTimer_ = 0;
+    uint64_t boomHoldTimer_ = 0;
+    uint64_t thunderHoldTimer_ = 0;
 };

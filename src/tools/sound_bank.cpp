@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -261,9 +263,233 @@ Buffer Cow() {
     return voice;
 }
 
+// A breaker sweeping a line: an electric zap falling in pitch over a whoosh of air, with
+// crackles of sparks along the way.
+Buffer Thunder() {
+    constexpr float kLength = 0.45f;
+    Buffer air = Tone(1, kLength, tb::Waveform::Noise, 1.f, 0.f, 0.f, 31);
+    LowPass(air, 5000, 700);
+    LowPass(air, 5000, 700);
+    const size_t n = air.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Swells in quickly, then trails away.
+        const float t = static_cast<float>(i) / n;
+        air[i] *= std::sin(std::numbers::pi_v<float> * std::pow(t, 0.35f));
+    }
+    Buffer clip = air;
+    Buffer zap = Glide(1800, 260, 0.28f, tb::Waveform::Square, 0.22f);
+    LowPass(zap, 6000, 1500);
+    Shape(zap, 0.002f, 0.07f);
+    MixIn(clip, zap);
+    Buffer spark = Glide(2600, 1300, 0.12f, tb::Waveform::Triangle, 0.3f);
+    Shape(spark, 0.001f, 0.03f);
+    MixIn(clip, spark, 0.01f);
+    // Sparks: short bright ticks, written out so that the clip never changes.
+    constexpr float kCrackles[][2] = {{0.03f, 1.f},  {0.07f, 0.8f}, {0.10f, 0.9f}, {0.15f, 0.6f},
+                                      {0.19f, 0.7f}, {0.24f, 0.5f}, {0.29f, 0.4f}, {0.33f, 0.3f}};
+    for (size_t k = 0; k < std::size(kCrackles); ++k) {
+        Buffer tick = Tone(1, 0.012f, tb::Waveform::Noise, kCrackles[k][1], 0.f, 0.f,
+                           static_cast<uint64_t>(40 + k));
+        Shape(tick, 0.0005f, 0.002f);
+        MixIn(clip, tick, kCrackles[k][0], 0.5f);
+    }
+    clip.resize(static_cast<size_t>(Samples(kLength)), 0.f);
+    Shape(clip, 0.002f, 0.f);
+    Normalize(clip, 0.7f);
+    return clip;
+}
+
+// A bomb: a soft, round boom of candy bursting, with a puff of crumbs and a little pop on top.
+Buffer Boom() {
+    constexpr float kLength = 0.45f;
+    Buffer body = Glide(150, 48, kLength, tb::Waveform::Sine, 1.f);
+    Shape(body, 0.004f, 0.09f);
+    Buffer puff = Tone(1, kLength, tb::Waveform::Noise, 0.8f, 0.002f, 0.f, 17);
+    LowPass(puff, 1400, 250);
+    LowPass(puff, 1400, 250);
+    Shape(puff, 0.003f, 0.07f);
+    MixIn(body, puff);
+    Buffer pop = Glide(700, 320, 0.06f, tb::Waveform::Sine, 0.35f);
+    Shape(pop, 0.002f, 0.02f);
+    MixIn(body, pop);
+    body.resize(static_cast<size_t>(Samples(kLength)), 0.f);
+    Shape(body, 0.002f, 0.f);
+    Normalize(body, 0.75f);
+    return body;
+}
+
+// A rocket taking off: a fizz of bubbles whose pitch and brightness rise as it goes.
+Buffer Rocket() {
+    constexpr float kLength = 0.6f;
+    Buffer fizz = Tone(1, kLength, tb::Waveform::Noise, 1.f, 0.f, 0.f, 53);
+    LowPass(fizz, 900, 7000);
+    const size_t n = fizz.size();
+    for (size_t i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / n;
+        // Bubbling: the fizz flutters, faster as the rocket climbs.
+        const float flutter =
+            0.65f + 0.35f * std::sin(2 * std::numbers::pi_v<float> * (18.f * t + 20.f * t * t));
+        fizz[i] *= flutter * (0.4f + 0.6f * t);
+    }
+    Buffer climb = Glide(320, 1500, kLength, tb::Waveform::Triangle, 0.35f);
+    MixIn(fizz, climb);
+    Buffer shine = Glide(960, 4500, kLength, tb::Waveform::Sine, 0.12f);
+    MixIn(fizz, shine);
+    fizz.resize(static_cast<size_t>(Samples(kLength)), 0.f);
+    // Rises in, then dies away quickly at the top.
+    for (size_t i = 0; i < fizz.size(); ++i) {
+        const float t = static_cast<float>(i) / fizz.size();
+        fizz[i] *= std::min(1.f, t / 0.08f) * std::min(1.f, (1.f - t) / 0.2f);
+    }
+    Normalize(fizz, 0.65f);
+    return fizz;
+}
+
+// A bell-like ding of a few partials above `base`, with a shimmer of tiny pings after it.
+Buffer Ding(float base, float ring, const std::vector<float>& shimmer) {
+    Buffer clip;
+    constexpr float kPartials[][2] = {{1.f, 1.f}, {2.f, 0.4f}, {3.f, 0.18f}, {4.2f, 0.08f}};
+    for (const auto& partial : kPartials) {
+        Buffer tone = Tone(base * partial[0], 0.4f, tb::Waveform::Sine, partial[1], 0.f, 0.f);
+        Shape(tone, 0.002f, ring / partial[0]);
+        MixIn(clip, tone);
+    }
+    for (size_t k = 0; k < shimmer.size(); ++k) {
+        Buffer ping = Tone(shimmer[k], 0.12f, tb::Waveform::Sine, 0.22f, 0.f, 0.f);
+        Shape(ping, 0.001f, 0.025f);
+        MixIn(clip, ping, 0.035f * static_cast<float>(k + 1));
+    }
+    clip.resize(static_cast<size_t>(Samples(0.4f)), 0.f);
+    Shape(clip, 0.002f, 0.f);
+    Normalize(clip, 0.65f);
+    return clip;
+}
+
+// The score meter reaching a star: a sparkly ding.
+Buffer Star() {
+    return Ding(1318.5f, 0.07f, {2637.f, 3136.f, 3951.f});
+}
+
+// A bonus star flying at a win: the same ding, higher and brighter.
+Buffer BonusStar() {
+    return Ding(1760.f, 0.06f, {3520.f, 4186.f, 5274.f, 6272.f});
+}
+
+// A star shown on the win popup: a two-note chime that rings out.
+Buffer WinStar() {
+    Buffer clip;
+    constexpr float kNotes[][2] = {{784.f, 0.f}, {1046.5f, 0.09f}};
+    for (const auto& note : kNotes) {
+        // A bell's partials are not whole multiples; that is what makes it a chime.
+        constexpr float kPartials[][2] = {{1.f, 1.f}, {2.76f, 0.3f}, {5.4f, 0.1f}};
+        for (const auto& partial : kPartials) {
+            Buffer tone =
+                Tone(note[0] * partial[0], 0.36f, tb::Waveform::Sine, partial[1], 0.f, 0.f);
+            Shape(tone, 0.002f, 0.11f / partial[0]);
+            MixIn(clip, tone, note[1]);
+        }
+    }
+    clip.resize(static_cast<size_t>(Samples(0.45f)), 0.f);
+    Shape(clip, 0.002f, 0.f);
+    Normalize(clip, 0.65f);
+    return clip;
+}
+
+// One note of a jingle: a soft, reedy lead (triangle with a little square) that dies away.
+Buffer JingleNote(float frequency, float seconds, float volume, float halfLife) {
+    Buffer note = Tone(frequency, seconds, tb::Waveform::Triangle, volume, 0.f, 0.f);
+    Buffer reed = Tone(frequency, seconds, tb::Waveform::Square, volume * 0.18f, 0.f, 0.f);
+    MixIn(note, reed);
+    LowPass(note, 3500, 2500);
+    Shape(note, 0.006f, halfLife);
+    return note;
+}
+
+// A round, plucked bass note.
+Buffer BassNote(float frequency, float seconds, float volume, float halfLife) {
+    Buffer note = Tone(frequency, seconds, tb::Waveform::Triangle, volume, 0.f, 0.f);
+    Shape(note, 0.008f, halfLife);
+    return note;
+}
+
+// A level won: a bright fanfare climbing up the major chord to a ringing top note.
+Buffer MusicWin() {
+    constexpr float kLength = 2.25f;
+    Buffer clip;
+    // Lead notes: pitch, start, length.
+    constexpr float kLead[][3] = {{392.f, 0.00f, 0.15f},  {523.3f, 0.15f, 0.15f},
+                                  {659.3f, 0.30f, 0.15f}, {784.f, 0.45f, 0.30f},
+                                  {659.3f, 0.75f, 0.15f}, {784.f, 0.90f, 0.15f},
+                                  {1046.5f, 1.05f, 1.2f}};
+    for (const auto& note : kLead) {
+        const bool last = note[2] > 1.f;
+        MixIn(clip, JingleNote(note[0], note[2], 1.f, last ? 0.35f : 0.12f), note[1]);
+    }
+    constexpr float kBass[][3] = {
+        {130.8f, 0.00f, 0.45f}, {196.f, 0.45f, 0.6f}, {130.8f, 1.05f, 1.2f}};
+    for (const auto& note : kBass)
+        MixIn(clip, BassNote(note[0], note[2], 0.55f, note[2] > 1.f ? 0.4f : 0.2f), note[1]);
+    // The final chord under the top note, and a sparkle over it.
+    for (float pitch : {523.3f, 659.3f, 784.f}) {
+        Buffer pad = Tone(pitch, 1.2f, tb::Waveform::Sine, 0.3f, 0.f, 0.f);
+        Shape(pad, 0.01f, 0.4f);
+        MixIn(clip, pad, 1.05f);
+    }
+    constexpr float kSparkle[] = {2093.f, 2637.f, 3136.f, 4186.f};
+    for (size_t k = 0; k < std::size(kSparkle); ++k) {
+        Buffer ping = Tone(kSparkle[k], 0.15f, tb::Waveform::Sine, 0.15f, 0.f, 0.f);
+        Shape(ping, 0.001f, 0.04f);
+        MixIn(clip, ping, 1.1f + 0.06f * static_cast<float>(k));
+    }
+    clip.resize(static_cast<size_t>(Samples(kLength)), 0.f);
+    Shape(clip, 0.003f, 0.f);
+    Normalize(clip, 0.7f);
+    return clip;
+}
+
+// A level lost: a gentle phrase stepping down a minor scale, the last note sinking a little.
+Buffer MusicLose() {
+    constexpr float kLength = 2.f;
+    Buffer clip;
+    constexpr float kLead[][3] = {
+        {392.f, 0.00f, 0.34f}, {311.1f, 0.35f, 0.34f}, {293.7f, 0.70f, 0.34f}};
+    for (const auto& note : kLead)
+        MixIn(clip, JingleNote(note[0], note[2], 0.8f, 0.2f), note[1]);
+    // The last note droops from C towards B, like a sigh.
+    Buffer sigh = Glide(261.6f, 246.9f, 0.95f, tb::Waveform::Triangle, 0.8f);
+    LowPass(sigh, 2500, 1200);
+    Shape(sigh, 0.01f, 0.35f);
+    MixIn(clip, sigh, 1.05f);
+    constexpr float kBass[][3] = {{155.6f, 0.00f, 0.7f}, {130.8f, 0.70f, 1.3f}};
+    for (const auto& note : kBass)
+        MixIn(clip, BassNote(note[0], note[2], 0.45f, 0.35f), note[1]);
+    clip.resize(static_cast<size_t>(Samples(kLength)), 0.f);
+    Shape(clip, 0.004f, 0.f);
+    Normalize(clip, 0.6f);
+    return clip;
+}
+
+// Halves the sample rate: a gentle low-pass first keeps what lies above the new limit from
+// folding back as hiss, then every other sample is kept.
+Buffer HalveRate(Buffer buffer) {
+    LowPass(buffer, 9000, 9000);
+    LowPass(buffer, 9000, 9000);
+    Buffer out((buffer.size() + 1) / 2);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = buffer[2 * i];
+    return out;
+}
+
+// The music source's clips, named for the music that plays them.
+constexpr std::string_view kMusicWin = "music_win";
+constexpr std::string_view kMusicLose = "music_lose";
+
 struct Clip {
     std::string_view name;
     Buffer samples;
+    // The long clips (the rocket's fizz, the music jingles) are written at half the rate to
+    // stay small.
+    int sampleRate = tb::kWavSampleRate;
 };
 
 std::vector<Clip> MakeClips() {
@@ -278,6 +504,14 @@ std::vector<Clip> MakeClips() {
     clips.push_back({SoundController::kClipBlended, Blended()});
     clips.push_back({SoundController::kClipIce, Ice()});
     clips.push_back({SoundController::kClipCow, Cow()});
+    clips.push_back({SoundController::kClipThunder, Thunder()});
+    clips.push_back({SoundController::kClipBoom, Boom()});
+    clips.push_back({SoundController::kClipRocket, HalveRate(Rocket()), tb::kWavSampleRate / 2});
+    clips.push_back({SoundController::kClipStar, Star()});
+    clips.push_back({SoundController::kClipBonusStar, BonusStar()});
+    clips.push_back({SoundController::kClipWinStar, WinStar()});
+    clips.push_back({kMusicWin, HalveRate(MusicWin()), tb::kWavSampleRate / 2});
+    clips.push_back({kMusicLose, HalveRate(MusicLose()), tb::kWavSampleRate / 2});
     return clips;
 }
 
@@ -299,7 +533,7 @@ int WriteSoundBank(const std::filesystem::path& dir, std::ostream& err) {
     }
     for (const Clip& clip : MakeClips()) {
         const std::filesystem::path file = dir / (std::string(clip.name) + ".wav");
-        if (!tb::WriteWav(file, ToSamples(clip.samples))) {
+        if (!tb::WriteWav(file, ToSamples(clip.samples), clip.sampleRate)) {
             err << "make-sounds: cannot write " << file.string() << "\n";
             return 1;
         }

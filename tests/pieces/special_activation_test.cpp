@@ -220,18 +220,19 @@ TEST(SpecialActivationEffects, StreaksAndBurstsEndOnTheClock) {
     EXPECT_EQ(fx->SpecialEffectCount(), 0);
 }
 
-TEST(SpecialActivationEffects, SpecialsPlayTheirBlastSounds) {
-    Board board(Draw({{3, 2, "Or"}, {0, 0, "Bb"}}));
+TEST(SpecialActivationEffects, SpecialsGoingOffTogetherPlayOneBlastOfEachKind) {
+    Board board(Draw({{3, 2, "Or"}, {3, 4, "Or"}, {0, 0, "Bb"}}));
     ASSERT_TRUE(board.opened());
     board.Fire(3, 2);
+    board.Fire(3, 4);
     board.Fire(0, 0);
     auto* audio = dynamic_cast<tb::NullAudio*>(&board->engine().audio());
     ASSERT_NE(audio, nullptr);
     std::vector<std::string> names;
     for (const auto& shot : audio->OneShots())
         names.push_back(shot.clip);
-    EXPECT_NE(std::find(names.begin(), names.end(), "explode_thunder"), names.end());
-    EXPECT_NE(std::find(names.begin(), names.end(), "explode_boom"), names.end());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "explode_thunder"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "explode_boom"), 1);
 }
 
 }  // namespace

@@ -94,7 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
                  SoundController::kClipBlended},
         ClipCase{"Eat", [](SoundController& s) { s.EatSoundPlay(); }, SoundController::kClipEat},
         ClipCase{"Ice", [](SoundController& s) { s.IceSoundPlay(); }, SoundController::kClipIce},
-        ClipCase{"Cow", [](SoundController& s) { s.CowSound(); }, SoundController::kClipCow}),
+        ClipCase{"Cow", [](SoundController& s) { s.CowSound(); }, SoundController::kClipCow},
+        ClipCase{"Thunder", [](SoundController& s) { s.ExplodeThunder(0.3f); },
+                 SoundController::kClipThunder},
+        ClipCase{"Boom", [](SoundController& s) { s.ExplodeBoom(0.3f); },
+                 SoundController::kClipBoom},
+        ClipCase{"Rocket", [](SoundController& s) { s.rocket_Sound(); },
+                 SoundController::kClipRocket}),
     [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Sounds, SavedSoundOffSilencesEveryEffect) {
@@ -103,15 +109,23 @@ TEST_F(Sounds, SavedSoundOffSilencesEveryEffect) {
     sound_->Click();
     sound_->Swap_Move();
     sound_->MatchSwap(0.3f);
+    sound_->ExplodeThunder(0.3f);
+    sound_->ExplodeBoom(0.3f);
+    sound_->rocket_Sound();
     sound_->Play("anything");
     EXPECT_TRUE(audio().OneShots().empty());
-    // A silenced pop does not hold the next one back.
+    // A silenced pop or blast does not hold the next one back.
     EXPECT_FALSE(sound_->isPlayMatchSwap);
+    EXPECT_FALSE(sound_->isPlayExplodeThunder);
+    EXPECT_FALSE(sound_->isPlayExplodeBoom);
 
     engine_.prefs().SetString("SOUND", "ON");
     sound_->Click();
     sound_->MatchSwap(0.3f);
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"click", "match_1"}));
+    sound_->ExplodeThunder(0.3f);
+    sound_->ExplodeBoom(0.3f);
+    EXPECT_EQ(Heard(),
+              (std::vector<std::string>{"click", "match_1", "explode_thunder", "explode_boom"}));
 }
 
 TEST_F(Sounds, MissingSoundSettingMeansOn) {
@@ -138,6 +152,57 @@ TEST_F(Sounds, PiecesClearingTogetherPopOnceUntilTheHoldIsOver) {
     EXPECT_EQ(audio().OneShots().size(), 4u);
 }
 
+struct BlastCase {
+    const char* name;
+    std::function<void(SoundController&, float)> blast;
+    std::string_view clip;
+    std::function<void(SoundController&, float)> otherBlast;
+    friend void PrintTo(const BlastCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HeldBackBlasts : public Sounds, public ::testing::WithParamInterface<BlastCase> {};
+
+TEST_P(HeldBackBlasts, SpecialsGoingOffTogetherSoundOnceUntilTheHoldIsOver) {
+    const BlastCase& blast = GetParam();
+    // Ten specials of one kind firing in the same frame.
+    for (int i = 0; i < 10; ++i)
+        blast.blast(*sound_, 0.3f);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{std::string(blast.clip)}));
+    // The other kind of blast has a hold of its own, and the rocket is never held back.
+    blast.otherBlast(*sound_, 0.3f);
+    sound_->rocket_Sound();
+    sound_->rocket_Sound();
+    EXPECT_EQ(audio().OneShots().size(), 4u);
+
+    audio().ClearOneShots();
+    RunFor(0.3f - 2 * kDt);
+    blast.blast(*sound_, 0.3f);
+    EXPECT_TRUE(Heard().empty()) << "still inside the hold";
+    RunFor(2 * kDt);
+    blast.blast(*sound_, 0.3f);
+    blast.blast(*sound_, 0.3f);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{std::string(blast.clip)}));
+
+    // A shorter hold ends sooner: the hold is the caller's, not a fixed time.
+    RunFor(0.35f);
+    audio().ClearOneShots();
+    blast.blast(*sound_, 0.1f);
+    RunFor(0.1f + kDt);
+    blast.blast(*sound_, 0.1f);
+    EXPECT_EQ(audio().OneShots().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, HeldBackBlasts,
+    ::testing::Values(BlastCase{"Thunder",
+                                [](SoundController& s, float hold) { s.ExplodeThunder(hold); },
+                                SoundController::kClipThunder,
+                                [](SoundController& s, float hold) { s.ExplodeBoom(hold); }},
+                      BlastCase{"Boom", [](SoundController& s, float hold) { s.ExplodeBoom(hold); },
+                                SoundController::kClipBoom,
+                                [](SoundController& s, float hold) { s.ExplodeThunder(hold); }}),
+    [](const ::testing::TestParamInfo<BlastCase>& info) { return std::string(info.param.name); });
+
 TEST_F(Sounds, PopsInACascadeClimbAndStartLowAgainAfterAPause) {
     std::vector<std::string> expected;
     for (int pop = 0; pop < 6; ++pop) {
@@ -155,10 +220,12 @@ TEST_F(Sounds, PopsInACascadeClimbAndStartLowAgainAfterAPause) {
 
 TEST_F(Sounds, ControllerGoneLeavesNoInstanceBehind) {
     sound_->MatchSwap(0.3f);
+    sound_->ExplodeThunder(0.3f);
+    sound_->ExplodeBoom(0.3f);
     sound_->node().Destroy();
     engine_.Frame(kDt);
     EXPECT_EQ(SoundController::sound, nullptr);
-    RunFor(0.5f);  // the pending hold ends quietly
+    RunFor(0.5f);  // the pending holds end quietly
 }
 
 // --- the clip files
@@ -200,8 +267,8 @@ class SoundBank : public ::testing::Test {
         // ctest runs the tests as parallel processes: each one writes into its own folder.
         dir_ = fs::temp_directory_path() /
                ("tangberry_sound_bank_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                "_" + std::to_string(::getpid()));
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
         fs::remove_all(dir_);
     }
     void TearDown() override {
@@ -214,8 +281,10 @@ class SoundBank : public ::testing::Test {
 TEST_F(SoundBank, WritesEveryClipTheGamePlaysAsSmallCleanWavFiles) {
     std::ostringstream err;
     ASSERT_EQ(WriteSoundBank(dir_ / "sounds", err), 0) << err.str();
-    std::vector<std::string> expected = {"click", "swap",    "wrong_swap", "eat",
-                                         "drop",  "blended", "ice",        "cow"};
+    std::vector<std::string> expected = {
+        "click",      "swap",     "wrong_swap",      "eat",          "drop",   "blended",
+        "ice",        "cow",      "explode_thunder", "explode_boom", "rocket", "star",
+        "bonus_star", "win_star", "music_win",       "music_lose"};
     for (std::string_view match : SoundController::kClipMatch)
         expected.emplace_back(match);
     EXPECT_THAT(SoundBankClipNames(), ::testing::UnorderedElementsAreArray(expected));
@@ -224,13 +293,23 @@ TEST_F(SoundBank, WritesEveryClipTheGamePlaysAsSmallCleanWavFiles) {
         SCOPED_TRACE(name);
         const fs::path file = dir_ / "sounds" / (name + ".wav");
         ASSERT_TRUE(fs::exists(file));
-        EXPECT_LT(fs::file_size(file), 40u * 1024u);
+        // The music jingles last a few seconds; effects are short.
+        const bool jingle = name.starts_with("music_");
+        EXPECT_LT(fs::file_size(file), (jingle ? 100u : 40u) * 1024u);
         WavInfo wav = ReadWav(file);
         ASSERT_TRUE(wav.valid);
         EXPECT_EQ(wav.channels, 1);
         EXPECT_EQ(wav.bits, 16);
         EXPECT_GE(wav.rate, 22050);
         ASSERT_GT(wav.samples.size(), 100u);
+        // Played at the rate its header gives, each clip lasts as long as it was made to.
+        const double seconds = static_cast<double>(wav.samples.size()) / wav.rate;
+        if (jingle) {
+            EXPECT_GE(seconds, 2.0);
+            EXPECT_LE(seconds, 3.0);
+        } else {
+            EXPECT_LE(seconds, 0.7);
+        }
         int peak = 0;
         for (int16_t s : wav.samples)
             peak = std::max(peak, std::abs(static_cast<int>(s)));
