@@ -57,6 +57,10 @@ class SoundController : public tb::Component {
     static constexpr std::string_view kClipStar = "star";
     static constexpr std::string_view kClipBonusStar = "bonus_star";
     static constexpr std::string_view kClipWinStar = "win_star";
+    // A collected piece reaching a customer's glass, an order served, a popsicle won.
+    static constexpr std::string_view kClipGlass = "glass";
+    static constexpr std::string_view kClipOrder = "order";
+    static constexpr std::string_view kClipIceCream = "ice_cream";
 
     // Match pops in a row climb through numberMatchSwap pitches; isPlayMatchSwap holds new pops
     // back for the time MatchSwap is given.

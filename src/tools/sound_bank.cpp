@@ -375,6 +375,28 @@ Buffer BonusStar() {
     return Ding(1760.f, 0.06f, {3520.f, 4186.f, 5274.f, 6272.f});
 }
 
+// A piece dropping into a customer's glass: a short, high clink.
+Buffer Glass() {
+    return Ding(2093.f, 0.05f, {4186.f, 5588.f});
+}
+
+// An order served: two rising dings, a little "ta-da".
+Buffer Order() {
+    Buffer clip = Ding(880.f, 0.08f, {1760.f, 2637.f});
+    MixIn(clip, Ding(1318.5f, 0.12f, {2637.f, 3951.f}), 0.11f);
+    Normalize(clip, 0.7f);
+    return clip;
+}
+
+// A popsicle won: a cool, sparkling three-note chime going up.
+Buffer IceCream() {
+    Buffer clip = Ding(1046.5f, 0.07f, {2093.f, 3136.f});
+    MixIn(clip, Ding(1318.5f, 0.07f, {2637.f, 3951.f}), 0.08f, 0.9f);
+    MixIn(clip, Ding(1568.f, 0.12f, {3136.f, 4699.f}), 0.16f, 0.9f);
+    Normalize(clip, 0.7f);
+    return clip;
+}
+
 // A star shown on the win popup: a two-note chime that rings out.
 Buffer WinStar() {
     Buffer clip;
@@ -510,6 +532,10 @@ std::vector<Clip> MakeClips() {
     clips.push_back({SoundController::kClipStar, Star()});
     clips.push_back({SoundController::kClipBonusStar, BonusStar()});
     clips.push_back({SoundController::kClipWinStar, WinStar()});
+    clips.push_back({SoundController::kClipGlass, Glass()});
+    clips.push_back({SoundController::kClipOrder, HalveRate(Order()), tb::kWavSampleRate / 2});
+    clips.push_back(
+        {SoundController::kClipIceCream, HalveRate(IceCream()), tb::kWavSampleRate / 2});
     clips.push_back({kMusicWin, HalveRate(MusicWin()), tb::kWavSampleRate / 2});
     clips.push_back({kMusicLose, HalveRate(MusicLose()), tb::kWavSampleRate / 2});
     return clips;

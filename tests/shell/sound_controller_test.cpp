@@ -284,7 +284,8 @@ TEST_F(SoundBank, WritesEveryClipTheGamePlaysAsSmallCleanWavFiles) {
     std::vector<std::string> expected = {
         "click",      "swap",     "wrong_swap",      "eat",          "drop",   "blended",
         "ice",        "cow",      "explode_thunder", "explode_boom", "rocket", "star",
-        "bonus_star", "win_star", "music_win",       "music_lose"};
+        "bonus_star", "win_star", "music_win",       "music_lose",   "glass",  "order",
+        "ice_cream"};
     for (std::string_view match : SoundController::kClipMatch)
         expected.emplace_back(match);
     EXPECT_THAT(SoundBankClipNames(), ::testing::UnorderedElementsAreArray(expected));
