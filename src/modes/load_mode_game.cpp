@@ -6,6 +6,8 @@
 
 #include "board/game_constants.h"
 #include "board/tile_data.h"
+#include "engine/game_play_controller.h"
+#include "engine/map_controller.h"
 #include "modes/character_script.h"
 #include "pieces/tile.h"
 #include "platform/engine.h"
@@ -66,6 +68,32 @@ bool IsCustomer(const tb::Node& node) {
 }
 
 }  // namespace
+
+namespace {
+
+LoadModeGame* SceneModes() {
+    const GamePlayController* flow = GamePlayController::gamePlayController;
+    LoadModeGame* modes = flow && flow->mapController ? flow->mapController->loadModeGame : nullptr;
+    return modes && modes->IsAwake() ? modes : nullptr;
+}
+
+}  // namespace
+
+LoadModeGame::GoalDelivery LoadModeGame::StartGoalDelivery() {
+    LoadModeGame* modes = SceneModes();
+    if (!modes) return nullptr;
+    modes->BeginGoalDelivery();
+    // A handle that outlives its scene must not reach into the next one's loader.
+    std::weak_ptr<const void> life = modes->node().LifeToken();
+    return GoalDelivery(static_cast<void*>(modes), [life](void* loader) {
+        if (!life.expired()) static_cast<LoadModeGame*>(loader)->EndGoalDelivery();
+    });
+}
+
+bool LoadModeGame::GoalDeliveriesPending() {
+    const LoadModeGame* modes = SceneModes();
+    return modes && modes->pendingGoalDeliveries > 0;
+}
 
 bool LoadModeGame::IsKnownKind(std::string_view type) {
     return std::find(kKnownKinds.begin(), kKnownKinds.end(), type) != kKnownKinds.end();
@@ -212,7 +240,8 @@ std::vector<CharacterScript*> LoadModeGame::QueuedCustomers() const {
 }
 
 void LoadModeGame::ShowGoalsLeft(size_t left) {
-    if (txtgoal) txtgoal->text = std::to_string(left);
+    // "+2": orders still to come after the customers in view; nothing when none are left.
+    if (txtgoal) txtgoal->text = left > 0 ? "+" + std::to_string(left) : std::string();
 }
 
 // --- pieces for the orders -----------------------------------------------------------------
@@ -291,11 +320,14 @@ void LoadModeGame::CollectFood(tb::Node* item, tb::Vec3 start, tb::Node* /*end*/
     middle.y = eng.random().Range(low, high);
     middle.z = 0;
     std::weak_ptr<const void> customer = order->node().LifeToken();
+    // Ends with the flight, also when the item is removed in the air.
+    GoalDelivery delivery = StartGoalDelivery();
     eng.tweens()
         .MoveSpline(*item, {start, middle, end}, kFlightTime)
         .SetEase(tb::Ease::Linear)
-        .OnComplete([this, order, customer] {
+        .OnComplete([this, order, customer, delivery]() mutable {
             if (!customer.expired()) UpdateValueOrder(order);
+            delivery.reset();
         });
     eng.timers().After(
         kGlassSoundAt,

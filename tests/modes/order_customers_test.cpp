@@ -61,7 +61,7 @@ TEST(OrderCustomers, ThreeWalkToTheCounterOneWaitsAndTheRestStayInTheList) {
     EXPECT_NEAR(modes.QueuedCustomers()[0]->node().WorldPosition().x,
                 modes.pos->Child(3)->WorldPosition().x, 1e-4);
     ASSERT_EQ(modes.listGoal.size(), 1u);
-    EXPECT_EQ(modes.txtgoal->text, "1");
+    EXPECT_EQ(modes.txtgoal->text, "+1");
 
     const std::vector<LoadModeGame::OrderState> states = modes.OrderStates();
     ASSERT_EQ(states.size(), 5u);
@@ -233,7 +233,7 @@ TEST(OrderCustomers, AServedCustomerLeavesAndTheNextTakesItsSlotAfterTheWinAnima
     EXPECT_NEAR(session.Time(), landed + winTime + 4.5, 0.05);
     EXPECT_TRUE(glass->activeSelf());
     EXPECT_EQ(glass->Child(0)->sprite->picture, "order_glass");
-    EXPECT_EQ(modes.txtgoal->text, "1");
+    EXPECT_EQ(modes.txtgoal->text, "+1");
 }
 
 TEST(OrderCustomers, TheLastOrderServedWinsTheLevelAndEmptySlotsPutTheirGlassAway) {
