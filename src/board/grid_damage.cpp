@@ -6,6 +6,7 @@
 #include "board/grid.h"
 #include "board/map_building.h"
 #include "effects/effect_controller.h"
+#include "modes/load_mode_game.h"
 #include "modes/popsicle_controller.h"
 #include "pieces/piece_services.h"
 #include "platform/log.h"
@@ -86,8 +87,18 @@ void Grid::OnTileCleared() {
         case Dynamic::ICE_GRID: {
             Ice::UpdateGraphic(this);
             if (tb::Engine* engine = piece_services::EngineOf(node())) {
+                // In a popsicle level the look may free a popsicle, which the goal waits for.
+                LoadModeGame::GoalDelivery delivery =
+                    ManagerGame::gameMode == ManagerGame::GameMode::POPSICLE
+                        ? LoadModeGame::StartGoalDelivery()
+                        : nullptr;
                 engine->timers().After(
-                    1.0f, [this] { Handlepopsicle(); }, &node());
+                    1.0f,
+                    [this, delivery]() mutable {
+                        Handlepopsicle();
+                        delivery.reset();
+                    },
+                    &node());
             }
             break;
         }

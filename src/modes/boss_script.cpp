@@ -14,6 +14,7 @@
 #include "effects/effect_controller.h"
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
+#include "modes/load_mode_game.h"
 #include "pieces/piece_services.h"
 #include "pieces/tile.h"
 #include "platform/engine.h"
@@ -161,6 +162,8 @@ void BossScript::HandleEffectGoal(std::string_view type, Tile* tile) {
 tb::Routine BossScript::GoalSequence(std::string key, tb::Vec3 from, int goalIndex, int itemIndex,
                                      int burstIndex) {
     (void)key;
+    // Held until the hit lands (or the routine is dropped with its boss).
+    const LoadModeGame::GoalDelivery delivery = LoadModeGame::StartGoalDelivery();
     tb::Random& random = engine().random();
     const tb::Vec3 bossAt = BossPosition();
     const tb::Vec3 to{random.Range(bossAt.x + minx, bossAt.x + maxx),

@@ -6,6 +6,7 @@
 #include "board/game_constants.h"
 #include "board/grid.h"
 #include "board/layers.h"
+#include "modes/load_mode_game.h"
 #include "platform/engine.h"
 #include "platform/random.h"
 #include "platform/skeleton.h"
@@ -43,15 +44,17 @@ void Clear_JuiceScript::MoveCrackFinish(Grid* grid) {
     cracker->SetWorldPosition(start);
     tb::TweenManager& tweens = engine().tweens();
     tweens.Scale(*cracker, {0.7f, 0.7f, 0.7f}, kGrowSeconds);
+    // The cracker counts when it lands on the plate; the goal waits for it until then.
     engine().timers().After(
         kGrowSeconds,
-        [this, cracker, start, &tweens] {
+        [this, cracker, start, &tweens, delivery = LoadModeGame::StartGoalDelivery()]() mutable {
             tweens.RotateAround(*cracker, {0, 0, 1}, 360.f, 0.5f)
                 .SetEase(tb::Ease::Linear)
                 .SetLoops(-1);
             tweens.Scale(*cracker, {0.4f, 0.4f, 0.4f}, 1.f);
             const tb::Vec3 end = plate ? plate->WorldPosition() : node().WorldPosition();
             CollectCracker(*cracker, start, end);
+            delivery.reset();
         },
         cracker);
 }
@@ -65,7 +68,10 @@ void Clear_JuiceScript::CollectCracker(tb::Node& obj, tb::Vec3 start, tb::Vec3 e
         .tweens()
         .MovePath(obj, start, middle, end, kFlightSeconds)
         .SetEase(tb::Ease::Linear)
-        .OnComplete([this, cracker] { ScaleItem(*cracker); });
+        .OnComplete([this, cracker, delivery = LoadModeGame::StartGoalDelivery()]() mutable {
+            ScaleItem(*cracker);
+            delivery.reset();
+        });
 }
 
 void Clear_JuiceScript::ScaleItem(tb::Node& obj) {

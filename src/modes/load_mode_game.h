@@ -5,6 +5,7 @@
 // them; a served customer celebrates, walks off and the next in line takes its place. The level
 // is won when every order has been served.
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,23 @@ class LoadModeGame : public tb::Component {
     // Customers at or walking to the counter first, then the waiting ones, then the orders not
     // yet given to a customer, in the level's order.
     std::vector<OrderState> OrderStates() const;
+
+    // Cleared pieces still on their way to the level's goals: an order's item in the air, a hit
+    // flying to the boss, ice about to be looked at for a freed popsicle, a popsicle on its way to
+    // the eater, a cracker flying to the plate. While one may still arrive the level is not lost.
+    int pendingGoalDeliveries = 0;
+    void BeginGoalDelivery() { ++pendingGoalDeliveries; }
+    void EndGoalDelivery() {
+        if (pendingGoalDeliveries > 0) --pendingGoalDeliveries;
+    }
+    // One delivery of the scene's mode loader, ended when the last copy of the handle goes. Kept
+    // in whatever carries the piece (a tween's completion, a delayed call, a routine), it ends
+    // once whichever way the carrier ends: the landing, a cancellation, its node going. Empty
+    // when the scene has no mode loader.
+    using GoalDelivery = std::shared_ptr<void>;
+    static GoalDelivery StartGoalDelivery();
+    // True while the scene's mode loader has a delivery under way.
+    static bool GoalDeliveriesPending();
 
     // The level document is read when the scene wakes, so the mode starts here.
     void Start() override;

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/board_text.h"
@@ -11,6 +12,7 @@
 #include "board/grid.h"
 #include "board/layers.h"
 #include "engine/map_controller.h"
+#include "modes/load_mode_game.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -299,12 +301,14 @@ void PopsicleController::MoveObjectCollected(tb::Node& obj, Popsicle::PopsicleTy
             tweens.Move(*moving, target, 0.5f);
         },
         moving);
+    // The popsicle counts once it reaches the eater; the goal waits for it until then.
     engine().timers().After(
         0.8f,
-        [this, moving] {
+        [this, moving, delivery = LoadModeGame::StartGoalDelivery()]() mutable {
             AnimationStatePopsicle(popsicleAnimation, Contance::AN_KEM, false);
             ScaleItem();
             moving->Destroy();
+            delivery.reset();
         },
         moving);
 }
@@ -314,7 +318,9 @@ void PopsicleController::ScaleItem() {
     if (icon) engine().tweens().Scale(*icon, {0.7f, 0.7f, 0.7f}, 0.1f);
     engine().timers().After(
         0.1f,
-        [this, icon] {
+        [this, icon, delivery = LoadModeGame::StartGoalDelivery()]() mutable {
+            // Ends when this call returns, with the popsicle counted.
+            const LoadModeGame::GoalDelivery landed = std::move(delivery);
             if (icon) engine().tweens().Scale(*icon, tb::Vec3::One(), 0.1f);
             --posicleCollect;
             if (countPopsicle) countPopsicle->text = std::to_string(posicleCollect);
