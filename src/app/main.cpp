@@ -169,6 +169,12 @@ int main(int argc, char** argv) {
     window.width = w;
     window.height = h;
     window.prefsPath = prefs.empty() ? tb::Preferences::DefaultPath().string() : prefs;
-    if (!screenshot.empty()) window.screenshot = screenshot;
+    if (!screenshot.empty()) {
+        window.screenshot = screenshot;
+    } else if (tb::app::NoDisplay()) {
+        // Without a display there is no window to play in: show what the game looks like.
+        window.screenshot = "tangberry.png";
+        std::cerr << "tangberry: no display; writing a screenshot to tangberry.png instead\n";
+    }
     return tb::app::RunWindow(window, argv[0]);
 }
