@@ -15,21 +15,11 @@
 
 #include "platform/log.h"
 #include "platform/random.h"
+#include "support/temp_dir.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-struct TempDir {
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tb-prefs-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
+using tbtest::TempDir;
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -119,7 +109,7 @@ TEST(Preferences, ReadingWithTheWrongTypeGivesTheDefault) {
 
 TEST(Preferences, ValuesSurviveReopening) {
     TempDir dir;
-    const fs::path file = dir.path / "nested" / "folders" / "prefs.sqlite";
+    const fs::path file = dir.path() / "nested" / "folders" / "prefs.sqlite";
     {
         tb::Preferences prefs(file.string());
         prefs.SetInt("coins", 350);
@@ -155,7 +145,7 @@ TEST(Preferences, ValuesSurviveReopening) {
 
 TEST(Preferences, UnflushedWritesAreSavedAtClose) {
     TempDir dir;
-    const fs::path file = dir.path / "prefs.sqlite";
+    const fs::path file = dir.path() / "prefs.sqlite";
     {
         tb::Preferences prefs(file.string());
         prefs.SetInt("NumberStar4", 3);
@@ -196,18 +186,18 @@ void ExpectMovedAside(const fs::path& dir, const fs::path& file) {
 
 TEST(Preferences, RandomBytesAreMovedAside) {
     TempDir dir;
-    const fs::path file = dir.path / "prefs.sqlite";
+    const fs::path file = dir.path() / "prefs.sqlite";
     tb::Random random(77);
     std::string noise;
     for (int i = 0; i < 4096; ++i)
         noise.push_back(static_cast<char>(random.Range(256)));
     WriteBytes(file, noise);
-    ExpectMovedAside(dir.path, file);
+    ExpectMovedAside(dir.path(), file);
 }
 
 TEST(Preferences, ForeignDatabaseIsMovedAside) {
     TempDir dir;
-    const fs::path file = dir.path / "prefs.sqlite";
+    const fs::path file = dir.path() / "prefs.sqlite";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
@@ -216,12 +206,12 @@ TEST(Preferences, ForeignDatabaseIsMovedAside) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
-    ExpectMovedAside(dir.path, file);
+    ExpectMovedAside(dir.path(), file);
 }
 
 TEST(Preferences, CorruptedStoreIsMovedAside) {
     TempDir dir;
-    const fs::path file = dir.path / "prefs.sqlite";
+    const fs::path file = dir.path() / "prefs.sqlite";
     {
         tb::Preferences prefs(file.string());
         for (int level = 0; level < 400; ++level) {
@@ -234,31 +224,31 @@ TEST(Preferences, CorruptedStoreIsMovedAside) {
     for (size_t i = 4096; i < 4096 + 64; ++i)
         bytes[i] = static_cast<char>(0xA5);
     WriteBytes(file, bytes);
-    ExpectMovedAside(dir.path, file);
+    ExpectMovedAside(dir.path(), file);
 }
 
 TEST(Preferences, TableWithoutAUniqueKeyIsMovedAside) {
     TempDir dir;
-    const fs::path file = dir.path / "prefs.sqlite";
+    const fs::path file = dir.path() / "prefs.sqlite";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(
         sqlite3_exec(db, "CREATE TABLE prefs (key TEXT, value TEXT);", nullptr, nullptr, nullptr),
         SQLITE_OK);
     sqlite3_close(db);
-    ExpectMovedAside(dir.path, file);
+    ExpectMovedAside(dir.path(), file);
 }
 
 TEST(Preferences, SecondDamageDoesNotOverwriteTheFirstCopy) {
     TempDir dir;
-    const fs::path file = dir.path / "prefs.sqlite";
+    const fs::path file = dir.path() / "prefs.sqlite";
     WriteBytes(file, "first damaged file, not a database at all........................");
     { tb::Preferences prefs(file.string()); }
     WriteBytes(file, "second damaged file, also not a database.........................");
     { tb::Preferences prefs(file.string()); }
 
     std::vector<std::string> contents;
-    for (const fs::path& copy : DamagedCopies(dir.path))
+    for (const fs::path& copy : DamagedCopies(dir.path()))
         contents.push_back(ReadBytes(copy));
     ASSERT_EQ(contents.size(), 2u);
     EXPECT_NE(std::find(contents.begin(), contents.end(),
@@ -273,7 +263,7 @@ TEST(Preferences, UnwritableLocationWorksInMemoryAndSaysSo) {
     TempDir dir;
     // A regular file where a folder should be: no one, not even an administrator, can create the
     // store below it.
-    const fs::path blocker = dir.path / "blocker";
+    const fs::path blocker = dir.path() / "blocker";
     WriteBytes(blocker, "in the way");
     const fs::path file = blocker / "tangberry" / "prefs.sqlite";
 
@@ -294,12 +284,12 @@ TEST(Preferences, UnwritableLocationWorksInMemoryAndSaysSo) {
     }
     EXPECT_EQ(mentions, 1u);
     EXPECT_EQ(ReadBytes(blocker), "in the way");
-    EXPECT_TRUE(DamagedCopies(dir.path).empty());
+    EXPECT_TRUE(DamagedCopies(dir.path()).empty());
 }
 
 TEST(Preferences, FolderInPlaceOfTheFileIsLeftAlone) {
     TempDir dir;
-    const fs::path folder = dir.path / "prefs.sqlite";
+    const fs::path folder = dir.path() / "prefs.sqlite";
     fs::create_directories(folder / "inside");
     {
         tb::Preferences prefs(folder.string());
@@ -309,7 +299,7 @@ TEST(Preferences, FolderInPlaceOfTheFileIsLeftAlone) {
         EXPECT_FALSE(prefs.Flush());
     }
     EXPECT_TRUE(fs::is_directory(folder / "inside"));
-    EXPECT_TRUE(DamagedCopies(dir.path).empty());
+    EXPECT_TRUE(DamagedCopies(dir.path()).empty());
 }
 
 TEST(Preferences, DefaultPathFollowsTheDataHome) {
@@ -335,7 +325,7 @@ TEST(Preferences, DefaultPathFollowsTheDataHome) {
 TEST(Preferences, MemoryStoreLeavesNoFile) {
     TempDir dir;
     const fs::path before = fs::current_path();
-    fs::current_path(dir.path);
+    fs::current_path(dir.path());
     {
         tb::Preferences prefs(":memory:");
         prefs.SetInt("coins", 1);
@@ -343,7 +333,7 @@ TEST(Preferences, MemoryStoreLeavesNoFile) {
         EXPECT_EQ(prefs.Path(), ":memory:");
     }
     fs::current_path(before);
-    EXPECT_TRUE(fs::is_empty(dir.path));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 }  // namespace

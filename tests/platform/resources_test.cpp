@@ -8,21 +8,11 @@
 #include <string>
 
 #include "platform/log.h"
+#include "support/temp_dir.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-struct TempDir {
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tb-resources-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
+using tbtest::TempDir;
 
 void WriteFile(const fs::path& path, const std::string& content) {
     fs::create_directories(path.parent_path());
@@ -56,7 +46,7 @@ class ScopedEnv {
 class ResourcesTest : public testing::Test {
   protected:
     TempDir root;
-    fs::path assets = root.path / "assets";
+    fs::path assets = root.path() / "assets";
     void SetUp() override { fs::create_directories(assets); }
 };
 
@@ -90,8 +80,8 @@ TEST_F(ResourcesTest, TextLookupOrder) {
 }
 
 TEST_F(ResourcesTest, NamesCannotReachOutsideTheAssets) {
-    WriteFile(root.path / "secret.json", "outside");
-    WriteFile(root.path / "secret", "outside");
+    WriteFile(root.path() / "secret.json", "outside");
+    WriteFile(root.path() / "secret", "outside");
     WriteFile(assets / "sub" / "x.json", "inside but nested");
     tb::Resources resources(assets);
     for (const char* name : {"../secret", "..", "a..b", "sub/x", "sub\\x", "/etc/passwd", "",
@@ -157,9 +147,9 @@ TEST_F(ResourcesTest, MediaPathsPreferTheFirstFormat) {
 }
 
 TEST_F(ResourcesTest, FindAssetsDirOrder) {
-    const fs::path fromEnv = root.path / "env-assets";
+    const fs::path fromEnv = root.path() / "env-assets";
     fs::create_directories(fromEnv);
-    const fs::path binary = root.path / "build" / "src" / "app" / "game";
+    const fs::path binary = root.path() / "build" / "src" / "app" / "game";
     fs::create_directories(binary.parent_path());
     const std::string argv0 = binary.string();
 
@@ -180,14 +170,14 @@ TEST_F(ResourcesTest, FindAssetsDirOrder) {
     }
     {
         // A variable naming a missing folder is passed over.
-        ScopedEnv env("TANGBERRY_ASSETS", (root.path / "gone").c_str());
+        ScopedEnv env("TANGBERRY_ASSETS", (root.path() / "gone").c_str());
         EXPECT_EQ(tb::Resources::FindAssetsDir("", argv0.c_str()), binary.parent_path() / "assets");
     }
 }
 
 TEST_F(ResourcesTest, FindAssetsDirFallsBackToTheSourceTree) {
     ScopedEnv env("TANGBERRY_ASSETS", nullptr);
-    const fs::path binary = root.path / "lonely" / "game";
+    const fs::path binary = root.path() / "lonely" / "game";
     fs::create_directories(binary.parent_path());
     fs::remove_all(assets);
     const fs::path found = tb::Resources::FindAssetsDir("", binary.c_str());
@@ -200,7 +190,7 @@ TEST_F(ResourcesTest, FindAssetsDirFallsBackToTheSourceTree) {
 
 TEST_F(ResourcesTest, MissingCommandLineFolderIsNotReplaced) {
     tb::log::Capture capture;
-    const fs::path missing = root.path / "nowhere";
+    const fs::path missing = root.path() / "nowhere";
     EXPECT_TRUE(tb::Resources::FindAssetsDir(missing.string(), nullptr).empty());
     EXPECT_TRUE(capture.contains(missing.string()));
 }

@@ -1,7 +1,6 @@
 #include "platform/skeleton.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -31,18 +31,7 @@ const char* kTable = R"({
   "boss": { "idle": 2.0 }
 })";
 
-struct TempDir {
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tb-skeleton-XXXXXX").string();
-        dir = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path dir;
-};
+using tbtest::TempDir;
 
 AnimationLibrary SmallLibrary() {
     AnimationLibrary library;
@@ -100,7 +89,7 @@ TEST(AnimationLibrary, BadDocumentsKeepTheTableAndBadEntriesAreSkipped) {
 
 TEST(AnimationLibrary, LoadsTheAnimationsResource) {
     TempDir empty;
-    tb::Resources resources{empty.dir};
+    tb::Resources resources{empty.path()};
     AnimationLibrary library;
     library.LoadTable(resources);  // none there: stays empty, durations default
     EXPECT_FALSE(library.Has("girl", "jump"));
@@ -404,11 +393,11 @@ TEST(SkeletonLook, ACopyHasItsOwnTracksAndVisualButNoCallbacks) {
 
 TEST(SkeletonInEngine, UsesTheEnginesTableAndShowsArtNamedAfterTheAnimation) {
     TempDir assets;
-    std::filesystem::create_directories(assets.dir / "art");
-    std::ofstream(assets.dir / "art" / "girl_dance.png") << "png";
-    std::ofstream(assets.dir / "animations.json") << kTable;
+    std::filesystem::create_directories(assets.path() / "art");
+    std::ofstream(assets.path() / "art" / "girl_dance.png") << "png";
+    std::ofstream(assets.path() / "animations.json") << kTable;
     tb::EngineOptions options;
-    options.assetsDir = assets.dir;
+    options.assetsDir = assets.path();
     tb::Engine engine(options);
     engine.scenes().Register("Stage", [](tb::Scene&) {});
     ASSERT_TRUE(engine.scenes().LoadScene("Stage"));

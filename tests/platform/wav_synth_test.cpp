@@ -1,7 +1,6 @@
 #include "platform/wav_synth.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,20 +8,11 @@
 #include <iterator>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace {
 namespace fs = std::filesystem;
-
-struct TempDir {
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tb-wav-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
+using tbtest::TempDir;
 
 uint32_t U32(const std::string& bytes, size_t at) {
     return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) |
@@ -37,7 +27,7 @@ uint16_t U16(const std::string& bytes, size_t at) {
 
 TEST(WavSynth, WritesAValidHeaderAndTheExpectedSamples) {
     TempDir dir;
-    const fs::path file = dir.path / "chime.wav";
+    const fs::path file = dir.path() / "chime.wav";
     const std::vector<tb::Note> notes = {
         {660.0f, 0.1f, tb::Waveform::Sine, 0.01f, 0.05f, 0.8f},
         {0.0f, 0.05f, tb::Waveform::Sine, 0.0f, 0.0f, 0.8f},  // rest
@@ -95,7 +85,7 @@ TEST(WavSynth, NoiseIsRepeatableForASeed) {
 
 TEST(WavSynth, UnwritablePathFails) {
     TempDir dir;
-    EXPECT_FALSE(tb::WriteWav(dir.path / "missing" / "x.wav", {0, 1, 2}));
+    EXPECT_FALSE(tb::WriteWav(dir.path() / "missing" / "x.wav", {0, 1, 2}));
 }
 
 }  // namespace

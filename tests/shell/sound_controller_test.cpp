@@ -17,12 +17,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/preferences.h"
 #include "platform/scene.h"
+#include "support/temp_dir.h"
 #include "tools/sound_bank.h"
 
 namespace {
@@ -263,19 +262,10 @@ WavInfo ReadWav(const fs::path& path) {
 
 class SoundBank : public ::testing::Test {
   protected:
-    void SetUp() override {
-        // ctest runs the tests as parallel processes: each one writes into its own folder.
-        dir_ = fs::temp_directory_path() /
-               ("tangberry_sound_bank_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(::getpid()));
-        fs::remove_all(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    fs::path dir_;
+    // ctest runs the tests as parallel processes: each one writes into a folder of its own,
+    // which the bank itself has to make.
+    tbtest::TempDir root_{"tangberry_sound_bank"};
+    fs::path dir_ = root_.Path("bank");
 };
 
 TEST_F(SoundBank, WritesEveryClipTheGamePlaysAsSmallCleanWavFiles) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -91,7 +93,9 @@ TEST(LevelTool, BossFieldsArePrinted) {
 }
 
 TEST(LevelTool, RefusedOrMissingFilesReturn2WithTheReason) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tangberry_h1_tool";
+    // The folder's own name shows in one of the messages, so it sits inside a unique one.
+    const tbtest::TempDir root;
+    const std::filesystem::path dir = root.Path("tangberry_h1_tool");
     std::filesystem::create_directories(dir);
     const std::filesystem::path broken = dir / "MapTangberry12.json";
     std::ofstream(broken) << "{\"data\": {\"level\": [{\"width\": \"9\"}]}}";
@@ -113,7 +117,6 @@ TEST(LevelTool, RefusedOrMissingFilesReturn2WithTheReason) {
         EXPECT_EQ(out.str(), "");
         EXPECT_EQ(err.str(), c.error);
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // bonus specials, their points, the firing passes, the win popup and what it saves) and a loss
 // (the buy-moves offer with and without enough coins, buying, and the second loss).
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -14,6 +13,7 @@
 
 #include "platform/preferences.h"
 #include "support/game_fixture.h"
+#include "support/temp_dir.h"
 #include "tools/sim.h"
 
 namespace {
@@ -21,30 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-class TempDir {
-  public:
-    TempDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                (std::string("tangberry_levels_") + info->test_suite_name() + "_" + info->name() +
-                 "_" + std::to_string(::getpid()));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    fs::path Write(const std::string& name, const std::string& text) const {
-        fs::path file = path_ / name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
-    fs::path Path(const std::string& name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
+using tbtest::TempDir;
 
 struct SimRun {
     int status = -1;

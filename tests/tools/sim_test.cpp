@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "platform/engine.h"
 #include "platform/tween.h"
 #include "support/game_fixture.h"
+#include "support/temp_dir.h"
 #include "tools/game_session.h"
 #include "tools/level_tool.h"
 
@@ -32,34 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-// A folder of its own for each test, removed afterwards.
-class TempDir {
-  public:
-    TempDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name =
-            std::string("tangberry_sim_") + info->test_suite_name() + "_" + info->name() + "_" +
-            std::to_string(::getpid());
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path_ = fs::temp_directory_path() / name;
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path Write(const std::string& name, const std::string& text) const {
-        fs::path file = path_ / name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
-
-  private:
-    fs::path path_;
-};
+using tbtest::TempDir;
 
 struct SimRun {
     int status = -1;
@@ -546,8 +519,8 @@ TEST_P(ShippedLevel, ReadsAsAPlayableLevelWithReachableLooks) {
     std::ifstream in(File());
     const Json level = Json::parse(in)["data"]["level"][0];
     const std::string mode = level["mode"];
-    EXPECT_THAT(mode, ::testing::AnyOf("order_fulfillment", "boss_battle", "popsicle",
-                                       "clear_juice"));
+    EXPECT_THAT(mode,
+                ::testing::AnyOf("order_fulfillment", "boss_battle", "popsicle", "clear_juice"));
     EXPECT_GT(level["limit"][0]["value"].get<int>(), 0);
     const Json& scores = level["scores"];
     ASSERT_EQ(scores.size(), 3u);
