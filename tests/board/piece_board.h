@@ -35,6 +35,8 @@
 #include "platform/timers.h"
 #include "platform/tween.h"
 #include "shell/sound_controller.h"
+#include "support/global_state.h"
+#include "support/tiny_board.h"
 
 namespace piecetest {
 
@@ -43,14 +45,9 @@ struct GlobalState {
     GlobalState() { Reset(); }
     ~GlobalState() { Reset(); }
     static void Reset() {
-        ManagerGame::gameMode = ManagerGame::GameMode::ORDER_FULFILLMENT;
-        ManagerGame::gameState = ManagerGame::GameState::NOT_RUNNING;
+        tbtest::ResetBoardGlobals();
         ManagerGame::MOVE = 0;
-        Contance::width = 0;
-        Contance::height = 0;
-        Contance::SCORE = 0;
         Contance::LIMIT = 0;
-        Contance::NUMBER_LEVEL = 57;
         Contance::ClearLists();
         Yogurt::convertedThisTurn = false;
     }
@@ -72,9 +69,7 @@ class PieceBoard {
     static constexpr float kDt = 0.01f;
 
     explicit PieceBoard(std::vector<std::string> rows) {
-        engine.scenes().Register("Board", [](tb::Scene&) {});
-        engine.scenes().LoadScene("Board");
-        scene = engine.scenes().Active();
+        scene = tbtest::OpenEmptyScene(engine);
 
         height = static_cast<int>(rows.size());
         width = height ? static_cast<int>(rows[0].size()) : 0;
@@ -115,10 +110,8 @@ class PieceBoard {
         for (int r = 0; r < height; ++r) {
             const std::string& line = rows[static_cast<size_t>(height - 1 - r)];
             for (int c = 0; c < width; ++c) {
-                tb::Node* cellNode = board->AddChild(cellTemplate->Clone());
-                cellNode->localPosition = {c - (width - 1) / 2.f, r - (height - 1) / 2.f, 0};
-                Grid* grid = cellNode->GetComponent<Grid>();
-                grid->SetGridPosition(GridPosition(r, c));
+                Grid* grid = tbtest::AddCell(*board, *cellTemplate, c, r,
+                                             tbtest::CentredCellPosition(c, r, width, height));
                 map->gridList.push_back(grid);
                 gridSpawner->CreateGridConnectedList(grid, table, width, height, c, r);
                 const char letter = line[static_cast<size_t>(c)];
@@ -199,22 +192,7 @@ class PieceBoard {
         return "BGOPRY"[static_cast<int>(piece->tileData.tileColor) % 6];
     }
 
-    static TileData::TileColor ColorOf(char letter) {
-        switch (letter) {
-            case 'G':
-                return Color::green;
-            case 'O':
-                return Color::orange;
-            case 'P':
-                return Color::purple;
-            case 'R':
-                return Color::red;
-            case 'Y':
-                return Color::yellow;
-            default:
-                return Color::blue;
-        }
-    }
+    static TileData::TileColor ColorOf(char letter) { return tbtest::ColorOfLetter(letter); }
 
     // Empties a cell without any clear (no score, no layers), as if its piece had left.
     void Remove(int column, int row) {

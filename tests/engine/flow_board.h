@@ -22,6 +22,8 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/scene.h"
+#include "support/global_state.h"
+#include "support/tiny_board.h"
 
 namespace flowtest {
 
@@ -30,16 +32,11 @@ struct GlobalState {
     GlobalState() { Reset(); }
     ~GlobalState() { Reset(); }
     static void Reset() {
-        ManagerGame::gameMode = ManagerGame::GameMode::ORDER_FULFILLMENT;
-        ManagerGame::gameState = ManagerGame::GameState::NOT_RUNNING;
+        tbtest::ResetBoardGlobals();
         ManagerGame::limitType = ManagerGame::LimitType::MOVE_LIMIT;
         ManagerGame::MOVE = 0;
         ManagerGame::SPAW_TIME = 0;
-        Contance::width = 0;
-        Contance::height = 0;
         Contance::LIMIT = 0;
-        Contance::SCORE = 0;
-        Contance::NUMBER_LEVEL = 57;
         Contance::GAME_WIN = false;
         Contance::bossScripts = P_BossScripts{};
         Yogurt::convertedThisTurn = false;
@@ -132,9 +129,7 @@ class FlowBoard {
     explicit FlowBoard(BoardOptions options = {}) {
         for (int i = 0; i < options.scenesBefore; ++i)
             engine.scenes().Register("Before" + std::to_string(i), [](tb::Scene&) {});
-        engine.scenes().Register("Board", [](tb::Scene&) {});
-        engine.scenes().LoadScene("Board");
-        scene = engine.scenes().Active();
+        scene = tbtest::OpenEmptyScene(engine);
 
         height = static_cast<int>(options.rows.size());
         width = height ? static_cast<int>(options.rows[0].size()) : 0;
@@ -174,10 +169,8 @@ class FlowBoard {
         for (int r = 0; r < height; ++r) {
             const std::string& line = options.rows[static_cast<size_t>(height - 1 - r)];
             for (int c = 0; c < width; ++c) {
-                tb::Node* cellNode = board->AddChild(cellTemplate->Clone());
-                cellNode->localPosition = {c - (width - 1) / 2.f, r - (height - 1) / 2.f, 0};
-                Grid* grid = cellNode->GetComponent<Grid>();
-                grid->SetGridPosition(GridPosition(r, c));
+                Grid* grid = tbtest::AddCell(*board, *cellTemplate, c, r,
+                                             tbtest::CentredCellPosition(c, r, width, height));
                 map->gridList.push_back(grid);
                 const char letter = line[static_cast<size_t>(c)];
                 if (letter != '.') Put(grid, ColorOf(letter));
@@ -205,22 +198,7 @@ class FlowBoard {
         return piece;
     }
 
-    static TileData::TileColor ColorOf(char letter) {
-        switch (letter) {
-            case 'G':
-                return TileData::TileColor::green;
-            case 'O':
-                return TileData::TileColor::orange;
-            case 'P':
-                return TileData::TileColor::purple;
-            case 'R':
-                return TileData::TileColor::red;
-            case 'Y':
-                return TileData::TileColor::yellow;
-            default:
-                return TileData::TileColor::blue;
-        }
-    }
+    static TileData::TileColor ColorOf(char letter) { return tbtest::ColorOfLetter(letter); }
 
     Grid* At(int column, int row) const { return map->GetGrid(column, row); }
 

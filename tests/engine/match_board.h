@@ -21,6 +21,8 @@
 #include "pieces/tile.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "support/global_state.h"
+#include "support/tiny_board.h"
 
 namespace matchtest {
 
@@ -31,14 +33,7 @@ using TileColor = TileData::TileColor;
 struct GlobalState {
     GlobalState() { Reset(); }
     ~GlobalState() { Reset(); }
-    static void Reset() {
-        ManagerGame::gameMode = ManagerGame::GameMode::ORDER_FULFILLMENT;
-        ManagerGame::gameState = ManagerGame::GameState::NOT_RUNNING;
-        Contance::width = 0;
-        Contance::height = 0;
-        Contance::SCORE = 0;
-        Contance::NUMBER_LEVEL = 57;
-    }
+    static void Reset() { tbtest::ResetBoardGlobals(); }
 };
 
 // Board pictures are rows from the top row down, one character a cell:
@@ -53,9 +48,7 @@ class MatchBoard {
 
     explicit MatchBoard(const std::vector<std::string>& rows, uint64_t seed = 1)
         : engine(MakeOptions(seed)) {
-        engine.scenes().Register("Board", [](tb::Scene&) {});
-        engine.scenes().LoadScene("Board");
-        scene = engine.scenes().Active();
+        scene = tbtest::OpenEmptyScene(engine);
 
         height = static_cast<int>(rows.size());
         width = height ? static_cast<int>(rows[0].size()) : 0;
@@ -87,11 +80,9 @@ class MatchBoard {
         const std::unique_ptr<tb::Node> cellTemplate = BoardTemplates::MakeGridTemplate();
         for (int r = 0; r < height; ++r) {
             for (int c = 0; c < width; ++c) {
-                tb::Node* cellNode = board->AddChild(cellTemplate->Clone());
-                cellNode->localPosition = {static_cast<float>(c), static_cast<float>(r), 0};
-                Grid* grid = cellNode->GetComponent<Grid>();
-                grid->SetGridPosition(GridPosition(r, c));
-                map->gridList.push_back(grid);
+                map->gridList.push_back(
+                    tbtest::AddCell(*board, *cellTemplate, c, r,
+                                    {static_cast<float>(c), static_cast<float>(r), 0}));
             }
         }
         LinkNeighbours();
@@ -222,22 +213,7 @@ class MatchBoard {
         }
     }
 
-    static TileColor ColorOf(char letter) {
-        switch (letter) {
-            case 'G':
-                return TileColor::green;
-            case 'O':
-                return TileColor::orange;
-            case 'P':
-                return TileColor::purple;
-            case 'R':
-                return TileColor::red;
-            case 'Y':
-                return TileColor::yellow;
-            default:
-                return TileColor::blue;
-        }
-    }
+    static TileColor ColorOf(char letter) { return tbtest::ColorOfLetter(letter); }
 };
 
 }  // namespace matchtest

@@ -21,27 +21,13 @@
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
 #include "pieces/tile.h"
+#include "support/tiny_board.h"
 #include "tools/game_session.h"
 
 namespace special_board {
 
 inline const char* ColorWord(char letter) {
-    switch (letter) {
-        case 'B':
-            return "blue";
-        case 'G':
-            return "green";
-        case 'O':
-            return "orange";
-        case 'P':
-            return "purple";
-        case 'R':
-            return "red";
-        case 'Y':
-            return "yellow";
-        default:
-            return nullptr;
-    }
+    return tbtest::ColorWordOfLetter(letter);
 }
 
 inline const char* KindWord(char letter) {

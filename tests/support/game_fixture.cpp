@@ -7,27 +7,9 @@
 #include "board/tile_data.h"
 #include "engine/map_controller.h"
 #include "pieces/tile.h"
+#include "support/tiny_board.h"
 
 namespace {
-
-const char* ColorWord(char letter) {
-    switch (letter) {
-        case 'B':
-            return "blue";
-        case 'G':
-            return "green";
-        case 'O':
-            return "orange";
-        case 'P':
-            return "purple";
-        case 'R':
-            return "red";
-        case 'Y':
-            return "yellow";
-        default:
-            return nullptr;
-    }
-}
 
 SessionOptions OptionsFor(const LevelSpec& spec, int level, uint64_t seed) {
     SessionOptions options;
@@ -50,7 +32,7 @@ std::string MakeLevel(const LevelSpec& spec) {
             std::string entry;
             if (ch == '#') {
                 entry = R"({"type": "empty"})";
-            } else if (const char* color = ColorWord(ch)) {
+            } else if (const char* color = tbtest::ColorWordOfLetter(ch)) {
                 entry = std::string(R"({"type": "match_object", "color": ")") + color + "\"}";
             } else {
                 continue;
