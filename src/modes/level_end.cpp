@@ -108,8 +108,7 @@ tb::Routine GamePlayController::CheckStateGameRoutine() {
     // A loss waits for the cleared pieces still on their way to the goals, since the last of them
     // may meet the goal; then everything is read again. A win is never held back.
     co_await tb::WaitUntil{[] {
-        const bool lossDue =
-            ManagerGame::MOVE <= 0 && !Contance::GAME_PAUSE && !Contance::GAME_WIN;
+        const bool lossDue = ManagerGame::MOVE <= 0 && !Contance::GAME_PAUSE && !Contance::GAME_WIN;
         return !lossDue || !LoadModeGame::GoalDeliveriesPending();
     }};
     // A turn began during the wait (the player's last move right after a turn end): its own

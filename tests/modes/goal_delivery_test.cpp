@@ -94,8 +94,8 @@ PopupGame* PopupOf(GameSession& session) {
 struct Outcome {
     std::string popup;
     bool lostWhileInFlight = false;
-    bool heldBack = false;        // the end of the level waited for a delivery
-    bool restWhileHeld = false;   // ... while the flow said no level end was under way
+    bool heldBack = false;       // the end of the level waited for a delivery
+    bool restWhileHeld = false;  // ... while the flow said no level end was under way
     bool loseFlagEver = false;
 };
 
@@ -174,8 +174,8 @@ TEST(GoalInFlight, AnOrderItemStillInTheAirAtTheStateCheckDecidesTheLevel) {
         LoadModeGame& modes = *game->map()->loadModeGame;
         bool sentDuringTheCheck = false;
         const Outcome outcome = PlayLastMove(game, [&] {
-            sentDuringTheCheck = game->flow()->LevelEndPending() && !Contance::GAME_LOSE &&
-                                 !Contance::GAME_WIN;
+            sentDuringTheCheck =
+                game->flow()->LevelEndPending() && !Contance::GAME_LOSE && !Contance::GAME_WIN;
             modes.CheckHaveOrder("blue", nullptr, game->GridAt(2, 2)->node().WorldPosition());
         });
         ASSERT_TRUE(sentDuringTheCheck);
@@ -219,7 +219,8 @@ TEST(GoalInFlight, FlightsEndedInTheAirEndTheirDeliveries) {
              EXPECT_EQ(game->map()->loadModeGame->pendingGoalDeliveries, 2);
              game->Wait(0.3f);                            // two in the air, ...
              juice->MoveCrackFinish(game->GridAt(4, 4));  // ... one still growing
-             for (const auto& child : juice->effectParent->children()) child->Destroy();
+             for (const auto& child : juice->effectParent->children())
+                 child->Destroy();
          }},
     };
     for (const Case& c : cases) {
