@@ -299,11 +299,13 @@ TEST(SimGame, ColumnWithoutASpawnerIsFilledByADiagonalSlide) {
 
 TEST(SimGame, SpawnTableDecidesWhatEntersAfterTheQueue) {
     TempDir dir;
-    // Every spawn-table draw gives a candy; the queue's one red piece still comes first.
-    SimRun run = RunSim(
-        dir,
-        Level(kPlainBoard, {Queue({"red"}), R"("spawn_table": [{"type": "candy", "percent": 1}])"}),
-        "swap 2 1 down\nwait 1.2\ndump\n");
+    // Nearly every spawn-table draw gives a candy (a table that always wins is refused); the
+    // queue's one red piece still comes first.
+    SimRun run =
+        RunSim(dir,
+               Level(kPlainBoard,
+                     {Queue({"red"}), R"("spawn_table": [{"type": "candy", "percent": 0.99}])"}),
+               "swap 2 1 down\nwait 1.2\ndump\n");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.dumps.size(), 1u);
     const Json& dump = run.dumps[0];
