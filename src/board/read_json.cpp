@@ -805,11 +805,8 @@ class LevelReader {
             const int right = popsicle.col_Popsicle + width - 1;
             const int bottom = popsicle.row_Popsicle + 1 - height;
             if (right >= columns_ || bottom < 0) {
-                Fail("the popsicle at " +
-                     Member("\"layers\"[\"4\"]",
-                            CellName(popsicle.col_Popsicle, popsicle.row_Popsicle)) +
-                     " is " + std::to_string(width) + "x" + std::to_string(height) +
-                     " and reaches outside the " + BoardSize() + " board");
+                Fail(path + " is a " + std::to_string(width) + "x" + std::to_string(height) +
+                     " popsicle and reaches outside the " + BoardSize() + " board");
             }
         }
     }
