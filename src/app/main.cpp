@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "app/window.h"
+#include "board/read_json.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "platform/resources.h"
 #include "tools/level_tool.h"
 #include "tools/sim.h"
 #include "tools/sound_bank.h"
@@ -51,6 +53,30 @@ std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
     auto h = number(text.substr(x + 1));
     if (!w || !h || *w < 16 || *h < 16 || *w > 8192 || *h > 8192) return std::nullopt;
     return std::make_pair(*w, *h);
+}
+
+// A level named on the command line is read before any window opens, so that one that cannot
+// be played is reported (naming the file) instead of opening an empty board. 0 when it can.
+int CheckLevelToOpen(const tb::app::WindowOptions& window, const std::string& file,
+                     const char* argv0) {
+    const int number = window.level.value_or(1);
+    const std::string resource = "MapTangberry" + std::to_string(number);
+    std::optional<std::string> text = window.levelDocument;
+    if (!text) {
+        const tb::Resources resources(tb::Resources::FindAssetsDir(window.assetsDir, argv0));
+        text = resources.LoadText(resource);
+        if (!text) {
+            std::cerr << "tangberry: there is no level " << number << " (no " << resource
+                      << " among the levels)\n";
+            return kUsageError;
+        }
+    }
+    const LevelReadResult read = ReadJson::ReadDataJson(*text, 0, file.empty() ? resource : file);
+    if (!read.ok) {
+        std::cerr << "tangberry: " << read.error << "\n";
+        return kUsageError;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -163,6 +189,9 @@ int main(int argc, char** argv) {
             return kUsageError;
         }
         window.levelDocument = text.str();
+    }
+    if (window.level || window.levelDocument) {
+        if (const int status = CheckLevelToOpen(window, levelDocumentFile, argv[0])) return status;
     }
 
     auto [w, h] = *ParseSize(size);
