@@ -286,6 +286,20 @@ class SoakGame {
         CheckBoardAtRest();
     }
 
+    // What would fill an empty cell: it makes new pieces, or a piece that can fall rests
+    // straight or diagonally above it. Nullptr when nothing can reach it.
+    static const char* FillSource(const Grid& grid) {
+        if (grid.gridData.gridStaticType == GridData::GridStaticType::SPAWNER_GRID)
+            return "though new pieces enter there";
+        for (Grid::Direction up : {Grid::TOP, Grid::TOP_LEFT, Grid::TOP_RIGHT}) {
+            const Grid* above = grid.GetGridInDir(up);
+            if (above && !above->IsNull() && above->tile && above->tile->isDroppable)
+                return up == Grid::TOP ? "under a piece that can fall"
+                                       : "beside a piece that can slide into it";
+        }
+        return nullptr;
+    }
+
     void CheckBoardAtRest() {
         GamePlayController* flow = session_.flow();
         MapController* map = session_.map();
@@ -308,8 +322,13 @@ class SoakGame {
                 "(" + std::to_string(grid->Column()) + "," + std::to_string(grid->Row()) + ")";
             const Tile* tile = grid->tile;
             if (!tile) {
-                Fault("cell " + cell + " is empty at rest");
-                return;
+                // A cell walled in by blockers that never fall may stay empty; one that a piece
+                // could reach may not.
+                if (const char* source = FillSource(*grid)) {
+                    Fault("cell " + cell + " is empty at rest, " + source);
+                    return;
+                }
+                continue;
             }
             if (tile->grid != grid) {
                 Fault("the piece on cell " + cell + " belongs to another cell");
