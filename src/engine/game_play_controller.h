@@ -169,6 +169,7 @@ class GamePlayController : public tb::Component {
 
     std::vector<uint64_t> levelEndRoutines_;
     uint64_t pendingCheckTimer_ = 0;
+    uint64_t stateChecks_ = 0;  // level state checks started, so the latest one decides
     bool girlStarted_ = false;
     bool firingPass_ = false;
     bool stuck_ = false;
