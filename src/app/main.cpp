@@ -18,6 +18,7 @@
 #include "platform/resources.h"
 #include "tools/level_tool.h"
 #include "tools/sim.h"
+#include "tools/soak.h"
 #include "tools/sound_bank.h"
 
 namespace {
@@ -33,6 +34,11 @@ int RunLevelCommand(const std::string& file) {
 int RunSim(int argc, char** argv) {
     std::vector<std::string> args(argv + 2, argv + argc);
     return RunSimCommand(args, std::cin, std::cout, std::cerr);
+}
+
+int RunSoak(int argc, char** argv) {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return RunSoakCommand(args, std::cout, std::cerr);
 }
 
 int RunMakeSounds(const std::string& dir) {
@@ -83,6 +89,7 @@ int CheckLevelToOpen(const tb::app::WindowOptions& window, const std::string& fi
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "sim") return RunSim(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "soak") return RunSoak(argc, argv);
 
     CLI::App app{"Tangberry, a match-3 puzzle game of fruit, juice and sweets"};
     app.require_subcommand(0, 1);
@@ -132,6 +139,7 @@ int main(int argc, char** argv) {
     level->add_option("FILE", levelFile, "Level file (JSON)")->required();
 
     app.add_subcommand("sim", "Play a level headless from a script (see README)");
+    app.add_subcommand("soak", "Play levels headless with random moves, checking every turn");
 
     CLI::App* makeSounds =
         app.add_subcommand("make-sounds", "Write the synthesised sound effects as WAV files");
