@@ -152,6 +152,7 @@ Preferences::OpenResult Preferences::TryOpen(std::string& reason) {
         const fs::file_status entry = fs::symlink_status(path_, ec);
         switch (entry.type()) {
             case fs::file_type::not_found:
+            case fs::file_type::none:  // not known: SQLite's own open says what is wrong
                 break;
             case fs::file_type::regular:
                 existingFile = true;
