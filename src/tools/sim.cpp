@@ -1,9 +1,14 @@
 #include "tools/sim.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -205,14 +210,45 @@ bool ParseInt(const std::string& text, int& value) {
     }
 }
 
+// The largest arguments a script may give: a day of game time, and a day's frames at 60 a
+// second. Beyond them a run would take hours of wall time, and seconds that overflow a float
+// would never end at all.
+constexpr double kMaxScriptSeconds = 86400;
+constexpr int kMaxScriptFrames = 86400 * 60;
+
 bool ParseSeconds(const std::string& text, double& value) {
     try {
         size_t used = 0;
         value = std::stod(text, &used);
-        return used == text.size() && std::isfinite(value) && value >= 0;
+        return used == text.size() && std::isfinite(value) && value >= 0 &&
+               value <= kMaxScriptSeconds;
     } catch (...) {
         return false;
     }
+}
+
+std::string SecondsText(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
+// Why `path` cannot be read as a text file; empty when it can be opened.
+std::string Unreadable(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+    if (!std::ifstream(path, std::ios::binary)) return std::strerror(errno);
+    return {};
+}
+
+// Reads the whole of `path` into `text`; why it could not, or empty.
+std::string ReadText(const std::string& path, std::string& text) {
+    if (std::string problem = Unreadable(path); !problem.empty()) return problem;
+    std::ifstream file(path, std::ios::binary);
+    char buffer[1 << 16];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        text.append(buffer, static_cast<size_t>(file.gcount()));
+    return file.bad() ? "read error" : "";
 }
 
 class ScriptRunner {
@@ -256,8 +292,9 @@ class ScriptRunner {
     bool Frames(const std::vector<std::string>& parts) {
         int count = 0;
         if (!Expect(parts, 1, 1, "frames N")) return false;
-        if (!ParseInt(parts[1], count) || count < 0)
-            return Fail("frames needs a count of 0 or more, not '" + parts[1] + "'");
+        if (!ParseInt(parts[1], count) || count < 0 || count > kMaxScriptFrames)
+            return Fail("frames needs a count from 0 to " + std::to_string(kMaxScriptFrames) +
+                        ", not '" + parts[1] + "'");
         session_.Frames(count);
         return true;
     }
@@ -266,7 +303,8 @@ class ScriptRunner {
         double seconds = 0;
         if (!Expect(parts, 1, 1, "wait SECONDS")) return false;
         if (!ParseSeconds(parts[1], seconds))
-            return Fail("wait needs seconds of 0 or more, not '" + parts[1] + "'");
+            return Fail("wait needs seconds from 0 to " + SecondsText(kMaxScriptSeconds) +
+                        ", not '" + parts[1] + "'");
         session_.Wait(static_cast<float>(seconds));
         return true;
     }
@@ -275,9 +313,10 @@ class ScriptRunner {
         double seconds = 120;
         if (!Expect(parts, 0, 1, "rest [SECONDS]")) return false;
         if (parts.size() == 2 && !ParseSeconds(parts[1], seconds))
-            return Fail("rest needs seconds of 0 or more, not '" + parts[1] + "'");
+            return Fail("rest needs seconds from 0 to " + SecondsText(kMaxScriptSeconds) +
+                        ", not '" + parts[1] + "'");
         if (!RunUntilSettled(static_cast<float>(seconds)))
-            return Fail("the board did not come to rest within " + parts.back() + " s");
+            return Fail("the board did not come to rest within " + SecondsText(seconds) + " s");
         return true;
     }
 
@@ -349,7 +388,9 @@ class ScriptRunner {
 
     bool DumpState(const std::vector<std::string>& parts) {
         if (!Expect(parts, 0, 0, "dump")) return false;
-        out_ << Dump(session_).dump() << "\n";
+        // Flushed at once, so that a program driving the game through a pipe sees each state as
+        // soon as it is asked for.
+        out_ << Dump(session_).dump() << "\n" << std::flush;
         return true;
     }
 
@@ -398,29 +439,43 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     options.prefsPath = prefs;
     if (!assets.empty()) options.assetsDir = assets;
     if (!levelFile.empty()) {
-        std::ifstream file(levelFile, std::ios::binary);
-        if (!file) {
-            err << "sim: cannot read level file " << levelFile << "\n";
+        std::string text;
+        const std::string problem = ReadText(levelFile, text);
+        if (!problem.empty()) {
+            err << "sim: cannot read level file " << levelFile << ": " << problem << "\n";
             return 2;
         }
-        std::ostringstream text;
-        text << file.rdbuf();
-        options.levelDocument = text.str();
+        options.levelDocument = std::move(text);
     }
 
     std::ifstream scriptStream;
     std::istream* script = &in;
     if (!scriptFile.empty()) {
-        scriptStream.open(scriptFile);
-        if (!scriptStream) {
-            err << "sim: cannot read script " << scriptFile << "\n";
+        const std::string problem = Unreadable(scriptFile);
+        if (!problem.empty()) {
+            err << "sim: cannot read script " << scriptFile << ": " << problem << "\n";
             return 2;
         }
+        scriptStream.open(scriptFile);
         script = &scriptStream;
+    } else if (in.rdbuf() == std::cin.rdbuf()) {
+        // A folder on standard input reads as an empty script: refused like a folder named.
+        struct stat input {};
+        if (fstat(STDIN_FILENO, &input) == 0 && S_ISDIR(input.st_mode)) {
+            err << "sim: cannot read the script from standard input: it is a folder\n";
+            return 2;
+        }
     }
 
     GameSession session(options);
-    if (coins >= 0) session.engine().prefs().SetInt("coins", coins);
+    tb::Preferences& saved = session.engine().prefs();
+    if (!saved.NotSavedReason().empty())
+        err << "sim: progress cannot be saved to " << saved.Path() << ": " << saved.NotSavedReason()
+            << "\n";
+    if (coins >= 0) {
+        saved.SetInt("coins", coins);
+        saved.Flush();
+    }
     std::string error;
     if (!session.Open(&error)) {
         err << "sim: " << error << "\n";
@@ -428,7 +483,12 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     }
     ScriptRunner runner(session, out, err);
     std::string line;
-    for (int lineNumber = 1; std::getline(*script, line); ++lineNumber)
+    int lineNumber = 1;
+    for (; std::getline(*script, line); ++lineNumber)
         if (!runner.Run(lineNumber, line)) return 2;
+    if (script->bad()) {
+        err << "sim: line " << lineNumber << ": the script could not be read further\n";
+        return 2;
+    }
     return 0;
 }
