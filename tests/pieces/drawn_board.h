@@ -97,7 +97,9 @@ inline std::string ObjectOf(const std::string& token) {
 // The level document of a drawn board; extra members go into the level object.
 inline std::string Level(const std::vector<std::string>& rows,
                          const std::vector<std::string>& extra = {},
-                         const std::string& mode = "order_fulfillment") {
+                         const std::string& mode = "order_fulfillment",
+                         const std::vector<std::string>& colors = {"blue", "green", "orange",
+                                                                   "purple", "red", "yellow"}) {
     std::vector<std::vector<std::string>> cells;
     for (const std::string& row : rows) {
         std::istringstream in(row);
@@ -119,8 +121,10 @@ inline std::string Level(const std::vector<std::string>& rows,
     std::string doc = "{\"data\": {\"level\": [{";
     doc += "\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height);
     doc += ", \"title\": \"drawn\", \"objects\": {" + Join(objects) + "}";
-    doc += R"(, "scores": [1000, 2000, 3000], "colors": {"blue": 1, "green": 1, "orange": 1, )";
-    doc += R"("purple": 1, "red": 1, "yellow": 1})";
+    std::vector<std::string> weights;
+    for (const std::string& color : colors)
+        weights.push_back("\"" + color + "\": 1");
+    doc += R"(, "scores": [1000, 2000, 3000], "colors": {)" + Join(weights) + "}";
     doc += R"(, "limit": [{"value": 20}], "mode": ")" + mode + "\"";
     for (const std::string& member : extra)
         doc += ", " + member;
