@@ -24,6 +24,8 @@
 #include "modes/load_mode_game.h"
 #include "modes/popsicle_controller.h"
 #include "modes/popup_game.h"
+#include "pieces/conveyor.h"
+#include "pieces/sugar.h"
 #include "pieces/tile.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -62,6 +64,44 @@ double Rounded(double seconds) {
     return std::round(seconds * 1e6) / 1e6;
 }
 
+// --- belts, portals and the sugar family ---------------------------------------------------------
+
+Json ConveyorOf(const Grid& grid) {
+    if (!grid.hasConveyor || !grid.conveyor) return nullptr;
+    return {{"direction", Conveyor::DirectionName(grid.conveyor->conveyorDirection)},
+            {"shape", Conveyor::TypeName(grid.conveyor->conveyorType)}};
+}
+
+Json PortalOf(const Grid& grid) {
+    if (!grid.portal) return nullptr;
+    const Portal& portal = *grid.portal;
+    Json partner = nullptr;
+    if (portal.portalMatched && portal.portalMatched->grid)
+        partner =
+            Json::array({portal.portalMatched->grid->Column(), portal.portalMatched->grid->Row()});
+    return {{"type", portal.portalType == Portal::INTLET ? "inlet" : "outlet"},
+            {"partner", partner}};
+}
+
+// What a player sees of a sugar piece: its layers, or the colours its segments show.
+void AddSugarKeys(Json& piece, const Tile& tile) {
+    if (tile.Type() != TileData::TileType::sugar) return;
+    switch (tile.Modifier()) {
+        case TileData::TileModifierType::watermelon_O:
+        case TileData::TileModifierType::watermelon_I:
+            piece["watermelonLayers"] = tile.tileData.data;
+            break;
+        case TileData::TileModifierType::color:
+            piece["colorSugarSegments"] = tile.sugar_scr ? tile.sugar_scr->SegmentCount() : 0;
+            piece["colorSugarLit"] =
+                tile.sugar_scr ? Json(tile.sugar_scr->LitColors()) : Json::array();
+            break;
+        default:
+            piece["sugarLayers"] = tile.tileData.data;
+            break;
+    }
+}
+
 Json CellOf(const Grid* grid) {
     Json cell;
     if (!grid) return cell;
@@ -73,6 +113,8 @@ Json CellOf(const Grid* grid) {
     cell["layer"] = GridDynamicTypeName(data.gridDynamicType);
     cell["paint"] = GridColorTypeName(data.gridColorType);
     cell["layerData"] = data.gridDynamicData;
+    cell["conveyor"] = ConveyorOf(*grid);
+    cell["portal"] = PortalOf(*grid);
     if (const Tile* tile = grid->tile) {
         Json piece;
         piece["type"] = TileTypeName(tile->Type());
@@ -81,6 +123,7 @@ Json CellOf(const Grid* grid) {
         piece["data"] = tile->tileData.data;
         piece["moving"] = tile->isMoving;
         piece["clearing"] = tile->isOnClearingProcess;
+        AddSugarKeys(piece, *tile);
         cell["tile"] = piece;
     } else {
         cell["tile"] = nullptr;
