@@ -302,7 +302,7 @@ void SizeScroll::PopupOpened(int L) {
 
 void SizeScroll::RefreshLevelButtons() {
     // Level buttons take presses only while no popup covers the map, and only when open.
-    const bool free = !popupLevel_ && !leaving_;
+    const bool free = !popupLevel_ && !leaving_ && !covered_;
     for (size_t k = 0; k < ItemAdd.size(); ++k)
         if (auto* button = ItemAdd[k]->GetComponent<tb::Button>())
             button->interactable = free && IsOpen(static_cast<int>(k) + 1);
@@ -593,6 +593,11 @@ void SizeScroll::SetActive() {
     SetShown(PopupLevel, false);
     popupLevel_.reset();
     popupClosing_ = false;
+    RefreshLevelButtons();
+}
+
+void SizeScroll::SetCovered(bool covered) {
+    covered_ = covered;
     RefreshLevelButtons();
 }
 

@@ -189,6 +189,10 @@ class SizeScroll : public tb::Component {
     void PopupOpened(int L);
     // The back key: closes the popup if it is up. False when there was nothing to close.
     bool BackKey();
+    // A panel of another part of the game covers the map: while it does, the level buttons
+    // take no presses and the map does not scroll.
+    void SetCovered(bool covered);
+    bool IsCovered() const { return covered_; }
 
   private:
     void BuildBackgrounds();
@@ -203,4 +207,5 @@ class SizeScroll : public tb::Component {
     std::optional<int> popupLevel_;
     bool popupClosing_ = false;
     bool leaving_ = false;  // Play was pressed: the scene is on its way out
+    bool covered_ = false;
 };

@@ -271,6 +271,14 @@ TEST_F(LevelMapTest, ADragScrollsWithoutPressingAndATapPresses) {
     Frames(1);
     EXPECT_FLOAT_EQ(scroll.Position(), scroll.maxY);
 
+    // Under another part's panel the map neither scrolls nor takes taps.
+    levels.SetCovered(true);
+    input.PushWheel(2);
+    Frames(1);
+    EXPECT_FLOAT_EQ(scroll.Position(), scroll.maxY);
+    EXPECT_FALSE(Pressable("level1"));
+    levels.SetCovered(false);
+
     // A tap on level 1 opens its popup.
     const tb::Vec2 tap = OnScreen(1);
     input.PushDown(tap);
