@@ -13,6 +13,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
+#include "shell/music_controller.h"
 
 GamePlayController* GamePlayController::gamePlayController = nullptr;
 
@@ -68,6 +69,13 @@ void GamePlayController::Awake() {
 }
 
 void GamePlayController::Start() {
+    // The level's own music; its win and lose jingles may play once again.
+    if (MusicController* music = MusicController::music) {
+        music->isRunOne = false;
+        music->isRunOneLose = false;
+        music->PlayOnGamePlay();
+    }
+
     // Fit the screen furniture to the screen's shape.
     const tb::Scene* scene = node().scene();
     const float aspect = scene ? scene->camera.Aspect() : engine().camera().Aspect();

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Sounds, SavedSoundOffSilencesEveryEffect) {
     engine_.prefs().SetString("SOUND", "OFF");
-    EXPECT_FALSE(sound_->SoundOn());
+    EXPECT_FALSE(sound_->IsSoundOn());
     sound_->Click();
     sound_->Swap_Move();
     sound_->MatchSwap(0.3f);
@@ -129,7 +129,7 @@ TEST_F(Sounds, SavedSoundOffSilencesEveryEffect) {
 
 TEST_F(Sounds, MissingSoundSettingMeansOn) {
     ASSERT_FALSE(engine_.prefs().HasKey("SOUND"));
-    EXPECT_TRUE(sound_->SoundOn());
+    EXPECT_TRUE(sound_->IsSoundOn());
     sound_->IceSoundPlay();
     EXPECT_EQ(audio().OneShots().size(), 1u);
 }
