@@ -22,6 +22,7 @@
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
+#include "shell/all_button.h"
 #include "shell/scenes.h"
 
 namespace tb::app {
@@ -116,10 +117,11 @@ void SetWindowIcon(SDL_Window* window, const std::filesystem::path& assetsDir) {
     SDL_FreeSurface(icon);
 }
 
-// The back key (Escape on a desktop): during a level it pauses and continues play; elsewhere
-// it quits the game.
+// The back key (Escape on a desktop): during a level it pauses and continues play; on the
+// shell's screens it closes what is open and asks whether to quit; elsewhere it quits.
 void HandleBackKey(Engine& engine) {
     if (HandleGameBackKey(engine)) return;
+    if (HandleShellBackKey(engine)) return;
     engine.RequestQuit();
 }
 

@@ -88,7 +88,7 @@ void AllPanel::OnClickButton(std::string_view name) {
     if (page && page == shop && shopController) shopController->OnShown();
     if (!isShow && IsAwake()) {
         panel::SetDimmer(firstPanel, true);
-        node().SetActive(true);
+        if (body) body->SetActive(true);
         const tb::Vec3 open = sidePPos ? sidePPos->localPosition : tb::Vec3{0, 0, 0};
         tb::TweenManager& tweens = engine().tweens();
         tweens.CancelTarget(node());
@@ -105,7 +105,7 @@ void AllPanel::SButtonBG(int i) {
 void AllPanel::CloseButton(bool panelStays) {
     Click();
     panel::SetDimmer(firstPanel, panelStays);
-    if (IsAwake()) panel::Slide(engine(), node(), posSidePanel);
+    SlideAway(posSidePanel);
     ShowHighlight(-1);
     if (CurrentObjActive) CurrentObjActive->SetActive(false);
     CurrentObjActive = nullptr;
@@ -114,8 +114,15 @@ void AllPanel::CloseButton(bool panelStays) {
 }
 
 void AllPanel::CloseButtonbg2() {
-    if (IsAwake()) panel::Slide(engine(), node(), posBG);
+    SlideAway(posBG);
     isShow = false;
+}
+
+void AllPanel::SlideAway(tb::Vec3 to) {
+    if (!IsAwake()) return;
+    panel::Slide(engine(), node(), to, [this] {
+        if (!isShow && body) body->SetActive(false);
+    });
 }
 
 void AllPanel::CloseButtonOther(tb::Node* obj) {
@@ -181,13 +188,14 @@ SidePanelParts BuildSidePanel(tb::Node& parent, float halfWidth) {
     tb::Node* marker = holder->CreateChild("SidePPos");
     tb::Node* sidePanel = holder->CreateChild("AllPanel");
     sidePanel->localPosition = closed;
-    panel::Picture(*sidePanel, "Board", "ui_panel", {0, 0, 0}, {8.4f, 13.6f}, kOrderPanel);
-    panel::Picture(*sidePanel, "Ribbon", "popup_ribbon", {0, 6.3f, 0}, {6.4f, 1.5f},
-                   kOrderPanel + 1);
+    tb::Node* body = sidePanel->CreateChild("Body");
+    body->SetActive(false);
+    panel::Picture(*body, "Board", "ui_panel", {0, 0, 0}, {8.4f, 13.6f}, kOrderPanel);
+    panel::Picture(*body, "Ribbon", "popup_ribbon", {0, 6.3f, 0}, {6.4f, 1.5f}, kOrderPanel + 1);
     tb::TextRenderer* title =
-        panel::Label(*sidePanel, "Title", "", {0, 6.35f, 0}, 0.7f, kOrderPanel + 2);
+        panel::Label(*body, "Title", "", {0, 6.35f, 0}, 0.7f, kOrderPanel + 2);
 
-    tb::Node* tabs = sidePanel->CreateChild("Tabs");
+    tb::Node* tabs = body->CreateChild("Tabs");
     tabs->localPosition = {0, 4.7f, 0};
     auto* allPanel = sidePanel->AddComponent<AllPanel>();
     for (size_t i = 0; i < std::size(kTabs); ++i) {
@@ -203,12 +211,12 @@ SidePanelParts BuildSidePanel(tb::Node& parent, float halfWidth) {
             [allPanel, name = std::string(tab.name)] { allPanel->OnClickButton(name); });
         panel::Label(button->node(), "Label", tab.label, {0, 0, 0}, 0.4f, kOrderPanel + 3);
     }
-    panel::MakeButton(*sidePanel, "panel_close", "button_close", {3.55f, 6.45f, 0}, {1.2f, 1.2f},
+    panel::MakeButton(*body, "panel_close", "button_close", {3.55f, 6.45f, 0}, {1.2f, 1.2f},
                       kOrderPanel + 3, [allPanel] { allPanel->CloseButton(false); });
 
     // The pages.
     auto page = [&](const char* name) {
-        tb::Node* node = sidePanel->CreateChild(name);
+        tb::Node* node = body->CreateChild(name);
         node->localPosition = {0, -0.6f, 0};
         node->SetActive(false);
         return node;
@@ -224,6 +232,7 @@ SidePanelParts BuildSidePanel(tb::Node& parent, float halfWidth) {
     tb::Node* settings = page("Setting");
     BuildAudioSwitches(*settings, {0, 1.2f, 0}, kOrderPanel + 2);
 
+    allPanel->body = body;
     allPanel->getCoinFree = freeCoins;
     allPanel->shop = shopPage;
     allPanel->dailyReward = reward;

@@ -42,6 +42,9 @@ class AllPanel : public tb::Component {
     tb::Node* levelList = nullptr;  // the map's level container, moved to make room
     tb::Node* popupStart = nullptr;
     PopupStartController* shopController = nullptr;
+    // Everything the panel shows; put away once the panel has slid out, so that nothing of it
+    // can be pressed while it is closed.
+    tb::Node* body = nullptr;
 
     static constexpr std::string_view kTabGetCoin = "getcoin";
     static constexpr std::string_view kTabShop = "shop";
@@ -68,6 +71,7 @@ class AllPanel : public tb::Component {
   private:
     void ShowHighlight(int i);
     void Fit();
+    void SlideAway(tb::Vec3 to);
 };
 
 class AllButton;

@@ -89,6 +89,15 @@ void MusicController::SetVolumn(float volume) {
     if (IsAwake()) engine().audio().SetMusicVolume(volume);
 }
 
+void SceneMusic::Start() {
+    MusicController* music = MusicController::music;
+    if (!music) return;
+    if (track == Track::Map)
+        music->PlayOnMap();
+    else
+        music->PlayOnHome();
+}
+
 void CreateAudioControllers(tb::Engine& engine) {
     tb::Node& persistent = engine.scenes().Persistent().root();
     if (!SoundController::sound) persistent.CreateChild("Sound")->AddComponent<SoundController>();

@@ -63,6 +63,15 @@ class MusicController : public tb::Component {
     std::string playing_;
 };
 
+// Starts the home or the map track when its scene starts.
+class SceneMusic : public tb::Component {
+  public:
+    enum class Track { Home, Map };
+    Track track = Track::Home;
+
+    void Start() override;
+};
+
 // Makes the sound and music controllers in the engine's persistent tree unless they exist: every
 // scene calls it when it is built, so whichever scene opens first creates them.
 void CreateAudioControllers(tb::Engine& engine);

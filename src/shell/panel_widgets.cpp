@@ -1,7 +1,8 @@
 #include "shell/panel_widgets.h"
 
+#include <cmath>
+
 #include "board/layers.h"
-#include "engine/game_play_controller.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/tween.h"
@@ -76,8 +77,10 @@ void Slide(tb::Engine& engine, tb::Node& node, tb::Vec3 to, std::function<void()
 }
 
 float ScreenScale(float aspect) {
-    // The level screen fits its furniture the same way.
-    return GamePlayController::ScreenScale(aspect);
+    // The factor is worked in single precision and rounded in double: 1.2f lies a hair above
+    // 1.2, so a 3:4 screen's 0.775 falls just short of the half and rounds to 0.77.
+    const float raw = 1.f - 1.2f * (aspect - 0.5625f);
+    return static_cast<float>(std::nearbyint(static_cast<double>(raw) * 100.0) / 100.0);
 }
 
 }  // namespace panel

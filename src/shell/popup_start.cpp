@@ -219,7 +219,7 @@ PopupStartController* BuildShopPage(tb::Node& page, int order) {
             const int itemType = static_cast<int>(i) + 1 + 3 * pack;
             const std::string name = std::string("buy_") + row.name + (pack ? "5" : "1");
             tb::Button* button = panel::MakeButton(
-                page, name, "button_buy", {-0.4f + 2.6f * static_cast<float>(pack), y, 0},
+                page, name, "button_gold", {-0.4f + 2.6f * static_cast<float>(pack), y, 0},
                 {2.3f, 1.3f}, order, [shop, itemType] { shop->ShowBg2(itemType); });
             panel::Label(button->node(), "Pack", pack ? "x5" : "x1", {-0.45f, 0.05f, 0}, 0.42f,
                          order + 1);
@@ -245,8 +245,8 @@ Bg2Controller* BuildPurchaseDialog(tb::Node& parent, int order) {
     dialog->testtt = panel::Label(*node, "Message", "", {0, 1.2f, 0}, 0.48f, order + 2);
     panel::Picture(*node, "CoinIcon", "ui_coin", {-0.5f, 0.1f, 0}, {0.7f, 0.7f}, order + 2);
     dialog->ownCoins = panel::Label(*node, "Coins", "0", {0.4f, 0.1f, 0}, 0.5f, order + 2);
-    tb::Button* buy = panel::MakeButton(*node, "bg2_buy", "button_buy", {0, -1.6f, 0}, {2.8f, 1.4f},
-                                        order + 2, [dialog] {
+    tb::Button* buy = panel::MakeButton(*node, "bg2_buy", "button_gold", {0, -1.6f, 0},
+                                        {2.8f, 1.4f}, order + 2, [dialog] {
                                             if (dialog->buyer) dialog->buyer->BuyButtonClick();
                                         });
     panel::Label(buy->node(), "Label", "Buy", {0, 0.05f, 0}, 0.5f, order + 3);

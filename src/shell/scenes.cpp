@@ -7,6 +7,8 @@
 #include "platform/scene.h"
 #include "shell/gameplay_scene.h"
 #include "shell/loading.h"
+#include "shell/music_controller.h"
+#include "shell/shell_panels.h"
 
 namespace {
 
@@ -27,14 +29,20 @@ void BuildTitledScene(tb::Scene& scene, const std::string& title, tb::Color back
 
 void BuildHomeScene(tb::Scene& scene) {
     BuildTitledScene(scene, "Tangberry", tb::Color::Rgb(0xf0628a));
+    AddHomePanels(scene);
 }
 
 void BuildMapLevelScene(tb::Scene& scene) {
     BuildTitledScene(scene, "Levels", tb::Color::Rgb(0x5cb85c));
+    AddMapPanels(scene);
 }
 
 void RegisterScenes(tb::SceneManager& scenes) {
-    scenes.Register(std::string(GameConstants::LOADING_SCENE_NAME), BuildLoadingScene);
+    // The sound and music controllers are made with whichever scene opens first.
+    scenes.Register(std::string(GameConstants::LOADING_SCENE_NAME), [](tb::Scene& scene) {
+        CreateAudioControllers(scene.engine());
+        BuildLoadingScene(scene);
+    });
     scenes.Register(std::string(GameConstants::HOME_SCENE_NAME), BuildHomeScene);
     scenes.Register(std::string(GameConstants::LEVEL_SELECT_SCENE_NAME), BuildMapLevelScene);
     scenes.Register(std::string(GameConstants::GAMEPLAY_SCENE_NAME), BuildGamePlayScene);

@@ -99,7 +99,21 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{"Boom", [](SoundController& s) { s.ExplodeBoom(0.3f); },
                  SoundController::kClipBoom},
         ClipCase{"Rocket", [](SoundController& s) { s.rocket_Sound(); },
-                 SoundController::kClipRocket}),
+                 SoundController::kClipRocket},
+        ClipCase{"Hammer", [](SoundController& s) { s.Hammer(); }, SoundController::kClipHammer},
+        ClipCase{"Order", [](SoundController& s) { s.OrderSound(); }, SoundController::kClipOrder},
+        ClipCase{"Glass", [](SoundController& s) { s.glassSoundPlay(); },
+                 SoundController::kClipGlass},
+        ClipCase{"BonusStar", [](SoundController& s) { s.StarSoundPlay(); },
+                 SoundController::kClipBonusStar},
+        ClipCase{"MeterStar", [](SoundController& s) { s.effStarPlay(); },
+                 SoundController::kClipStar},
+        ClipCase{"WinStar", [](SoundController& s) { s.WinStarSoundPlay(); },
+                 SoundController::kClipWinStar},
+        ClipCase{"Rewarded", [](SoundController& s) { s.rewardedPlay(); },
+                 SoundController::kClipRewarded},
+        ClipCase{"IceCream", [](SoundController& s) { s.iceCreamPlay(); },
+                 SoundController::kClipIceCream}),
     [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Sounds, SavedSoundOffSilencesEveryEffect) {
@@ -125,6 +139,25 @@ TEST_F(Sounds, SavedSoundOffSilencesEveryEffect) {
     sound_->ExplodeBoom(0.3f);
     EXPECT_EQ(Heard(),
               (std::vector<std::string>{"click", "match_1", "explode_thunder", "explode_boom"}));
+}
+
+TEST_F(Sounds, SoundOffMutesTheSourceAndSoundOnUnmutesItAndNothingElse) {
+    sound_->SoundOff();
+    EXPECT_TRUE(audio().EffectsMuted());
+    sound_->Click();
+    EXPECT_TRUE(audio().OneShots().empty());
+    EXPECT_FALSE(engine_.prefs().HasKey("SOUND"));
+    sound_->SoundOn();
+    EXPECT_FALSE(audio().EffectsMuted());
+    sound_->Click();
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"click"}));
+}
+
+TEST(SoundStart, AControllerMadeWithSoundSavedOffStartsMuted) {
+    tb::Engine engine;
+    engine.prefs().SetString("SOUND", "OFF");
+    engine.scenes().Persistent().root().CreateChild("Sound")->AddComponent<SoundController>();
+    EXPECT_TRUE(dynamic_cast<tb::NullAudio&>(engine.audio()).EffectsMuted());
 }
 
 TEST_F(Sounds, MissingSoundSettingMeansOn) {
