@@ -14,6 +14,7 @@
 #include "app/window.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "shell/level_map.h"
 #include "tools/level_tool.h"
 #include "tools/sim.h"
 #include "tools/sound_bank.h"
@@ -92,6 +93,13 @@ int main(int argc, char** argv) {
                    "Play this level document (as level --level, default 1)")
         ->check(CLI::ExistingFile);
 
+    std::string scene;
+    app.add_option("--scene", scene, "Start in this scene (default: Loading)")
+        ->check(CLI::IsMember({"Loading", "Home", "MapLevel", "GamePlay"}));
+    bool allLevels = false;
+    app.add_flag("--all-levels", allLevels,
+                 "Every level on the map can be opened; nothing is saved for it");
+
     std::vector<std::string> swapWords;
     int swapFrame = 150;
     app.add_option("--swap", swapWords,
@@ -154,6 +162,8 @@ int main(int argc, char** argv) {
     }
 
     if (levelNumber > 0) window.level = levelNumber;
+    if (!scene.empty()) window.scene = scene;
+    SizeScroll::openAllLevels = allLevels;
     if (!levelDocumentFile.empty()) {
         std::ifstream file(levelDocumentFile, std::ios::binary);
         std::ostringstream text;

@@ -22,7 +22,6 @@
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
-#include "shell/all_button.h"
 #include "shell/scenes.h"
 
 namespace tb::app {
@@ -117,11 +116,10 @@ void SetWindowIcon(SDL_Window* window, const std::filesystem::path& assetsDir) {
     SDL_FreeSurface(icon);
 }
 
-// The back key (Escape on a desktop): during a level it pauses and continues play; on the
-// shell's screens it closes what is open and asks whether to quit; elsewhere it quits.
-void HandleBackKey(Engine& engine) {
-    if (HandleGameBackKey(engine)) return;
-    if (HandleShellBackKey(engine)) return;
+// The back key (Escape on a desktop): the open screen closes what it has open (a level pauses
+// and continues); with nothing to close it quits the game.
+void BackKey(Engine& engine) {
+    if (HandleBackKey(engine)) return;
     engine.RequestQuit();
 }
 
@@ -145,7 +143,7 @@ class InputFeed {
             case SDL_KEYDOWN:
                 if (event.key.repeat == 0 &&
                     (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
-                    HandleBackKey(engine_);
+                    BackKey(engine_);
                 break;
             case SDL_WINDOWEVENT:
                 // A touch that the window loses (another window, a system dialog) is cancelled.
@@ -175,6 +173,12 @@ class InputFeed {
                     event.button.button == SDL_BUTTON_LEFT)
                     input.PushUp(MousePoint(event.button.x, event.button.y), kMouseFinger);
                 break;
+            case SDL_MOUSEWHEEL: {
+                float notches = static_cast<float>(event.wheel.y);
+                if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                input.PushWheel(notches);
+                break;
+            }
             default:
                 break;
         }
@@ -263,6 +267,9 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             engine.resources().OverrideText("MapTangberry" + std::to_string(level),
                                             *options.levelDocument);
         engine.scenes().LoadScene(GameConstants::GAMEPLAY_SCENE_NAME);
+    } else if (options.scene) {
+        if (*options.scene == GameConstants::GAMEPLAY_SCENE_NAME) Contance::NUMBER_LEVEL = 1;
+        engine.scenes().LoadScene(*options.scene);
     } else {
         engine.scenes().LoadScene(GameConstants::LOADING_SCENE_NAME);
     }

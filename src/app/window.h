@@ -17,6 +17,8 @@ struct WindowOptions {
     int height = 960;
     // Open the gameplay screen of this level directly instead of the start-up scene.
     std::optional<int> level;
+    // Start in this scene ("Loading", "Home", "MapLevel", "GamePlay") instead.
+    std::optional<std::string> scene;
     // Play this document as that level's (level 1 when no number is given).
     std::optional<std::string> levelDocument;
     // In screenshot mode: a swap made by touch at a given frame, so that a picture can show a

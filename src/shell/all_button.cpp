@@ -12,7 +12,7 @@ void AllButton::BackKey() {
     // Whatever is open closes, from the top down; then the game asks whether to quit.
     if (coinPanle && coinPanle->activeSelf() && closeCoinPanel) closeCoinPanel();
     if (bg2Controller && bg2Controller->Shown()) bg2Controller->CloseButton(true);
-    if (playPopup && playPopup->activeSelf() && closePlayPopup) closePlayPopup();
+    if (closePlayPopup && (!playPopup || playPopup->activeSelf())) closePlayPopup();
     if (allPanel && allPanel->isShow) allPanel->CloseButton(false);
     panel::SetDimmer(firstPanel, true);
     MoveIn_Popup(Popup_Quit);

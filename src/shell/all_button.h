@@ -22,7 +22,8 @@ class AllButton : public tb::Component {
     tb::Node* coinPanle = nullptr;
     tb::Node* bg_2 = nullptr;
     tb::Node* playPopup = nullptr;
-    // Closes the coin panel and the level popup the way their own screens do.
+    // Close the coin panel and the level popup the way their own screens do (without
+    // `playPopup` the level popup's closer decides for itself whether it is up).
     std::function<void()> closeCoinPanel;
     std::function<void()> closePlayPopup;
     Bg2Controller* bg2Controller = nullptr;

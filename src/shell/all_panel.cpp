@@ -157,13 +157,20 @@ class SideButtons : public tb::Component {
     Bg2Controller* dialog = nullptr;
     AllButton* quit = nullptr;
     tb::Node* dimmer = nullptr;
+    std::function<bool()> alsoCovered;
+    std::function<void(bool)> onCovered;
 
     void Update(float) override {
-        if (!bar) return;
-        const bool covered = (allPanel && allPanel->isShow) || panel::DimmerImageOn(dimmer) ||
-                             (dialog && dialog->Shown()) || (quit && quit->QuitShown());
-        bar->SetActive(!covered);
+        const bool panels = (allPanel && allPanel->isShow) || panel::DimmerImageOn(dimmer) ||
+                            (dialog && dialog->Shown()) || (quit && quit->QuitShown());
+        const bool covered = panels || (alsoCovered && alsoCovered());
+        if (bar) bar->SetActive(!covered);
+        if (onCovered && panels != reported_) onCovered(panels);
+        reported_ = panels;
     }
+
+  private:
+    bool reported_ = false;
 };
 
 struct TabInfo {
@@ -178,9 +185,11 @@ constexpr TabInfo kTabs[] = {{AllPanel::kTabReward, "Gift", 0},
 
 }  // namespace
 
-SidePanelParts BuildSidePanel(tb::Node& parent, float halfWidth) {
+SidePanelParts BuildSidePanel(tb::Node& panels, tb::Node& buttons, float halfWidth,
+                              std::function<bool()> alsoCovered,
+                              std::function<void(bool)> onCovered) {
     SidePanelParts parts;
-    tb::Node* holder = parent.CreateChild("SidePanels");
+    tb::Node* holder = panels.CreateChild("SidePanels");
     tb::Node* dimmer = panel::Dimmer(*holder, "FirstPanel", kOrderDimmer);
 
     // The panel, waiting off the left edge.
@@ -256,11 +265,11 @@ SidePanelParts BuildSidePanel(tb::Node& parent, float halfWidth) {
     quit->bg2Controller = dialog;
     quit->bg_2 = &dialog->node();
 
-    // The buttons that open the panel, down the map's left edge.
-    tb::Node* bar = holder->CreateChild("SideButtons");
+    // The buttons that open the panel, in a column.
+    tb::Node* bar = buttons.CreateChild("SideButtons");
     for (size_t i = 0; i < std::size(kTabs); ++i) {
         const TabInfo& tab = kTabs[i];
-        const tb::Vec3 at{-halfWidth + 0.85f, 3.2f - 1.45f * static_cast<float>(i), 0};
+        const tb::Vec3 at{0, -1.35f * static_cast<float>(i), 0};
         tb::Button* button = panel::MakeButton(
             *bar, std::string(tab.name), "popup_panel", at, {1.45f, 1.25f}, kOrderDimmer - 2,
             [allPanel, name = std::string(tab.name)] { allPanel->OnClickButton(name); });
@@ -272,6 +281,8 @@ SidePanelParts BuildSidePanel(tb::Node& parent, float halfWidth) {
     watcher->dialog = dialog;
     watcher->quit = quit;
     watcher->dimmer = dimmer;
+    watcher->alsoCovered = std::move(alsoCovered);
+    watcher->onCovered = std::move(onCovered);
 
     parts.allPanel = allPanel;
     parts.allButton = quit;

@@ -3,6 +3,7 @@
 // page under one title, with a highlight on the tab shown. It slides in from the left when a
 // tab is asked for and out again when closed.
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -85,7 +86,11 @@ struct SidePanelParts {
     PopupStartController* shop = nullptr;
 };
 
-// Builds the side panel with its pages, the tab buttons that open it ("reward", "getcoin",
-// "shop", "setting"), the purchase dialog and the quit popup under `parent`, in a scene whose
-// camera shows `halfWidth` units either side of the centre.
-SidePanelParts BuildSidePanel(tb::Node& parent, float halfWidth);
+// Builds the side panel with its pages, the purchase dialog and the quit popup under `panels`,
+// in a scene whose camera shows `halfWidth` units either side of the centre, and the tab buttons
+// that open it ("reward", "getcoin", "shop", "setting") in a column down from `buttons`. The
+// tab buttons hide while anything of the panels covers the screen, or while `alsoCovered` says
+// something else does; `onCovered` hears each change.
+SidePanelParts BuildSidePanel(tb::Node& panels, tb::Node& buttons, float halfWidth,
+                              std::function<bool()> alsoCovered = {},
+                              std::function<void(bool)> onCovered = {});

@@ -1,11 +1,15 @@
 #include "shell/shell_panels.h"
 
+#include <string_view>
+#include <vector>
+
 #include "modes/popup_game.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "shell/all_button.h"
 #include "shell/all_panel.h"
 #include "shell/audio_setting.h"
+#include "shell/level_map.h"
 #include "shell/music_controller.h"
 #include "shell/panel_widgets.h"
 
@@ -22,21 +26,41 @@ void AddMusic(tb::Scene& scene, SceneMusic::Track track) {
     scene.root().CreateChild("SceneMusic")->AddComponent<SceneMusic>()->track = track;
 }
 
+// The scene's node of that name (the builders leave slots for the panels), else the root.
+tb::Node& Slot(tb::Scene& scene, std::string_view name) {
+    std::vector<tb::Node*> stack = {&scene.root()};
+    while (!stack.empty()) {
+        tb::Node* node = stack.back();
+        stack.pop_back();
+        if (node->name() == name) return *node;
+        for (const auto& child : node->children())
+            stack.push_back(child.get());
+    }
+    return scene.root();
+}
+
 }  // namespace
 
 void AddHomePanels(tb::Scene& scene) {
     AddMusic(scene, SceneMusic::Track::Home);
     EnsureUiTouch(scene);
-    tb::Node* holder = scene.root().CreateChild("HomePanels");
+    tb::Node& panels = Slot(scene, "Panels");
     const float halfHeight = scene.camera.orthographicSize;
-    // The switches in a corner of the home screen, and the quit popup for the back key.
-    BuildAudioSwitches(*holder, {0, -halfHeight + 1.9f, 0}, 20);
-    tb::Node* dimmer = panel::Dimmer(*holder, "FirstPanel", 100);
-    BuildQuitPopup(*holder, dimmer);
+    // The switches at the foot of the home screen, and the quit popup for the back key.
+    BuildAudioSwitches(panels, {0, -halfHeight + 1.9f, 0}, 20);
+    tb::Node* dimmer = panel::Dimmer(panels, "FirstPanel", 100);
+    BuildQuitPopup(panels, dimmer);
 }
 
 void AddMapPanels(tb::Scene& scene) {
     AddMusic(scene, SceneMusic::Track::Map);
     EnsureUiTouch(scene);
-    BuildSidePanel(scene.root(), scene.camera.HalfWidth());
+    SizeScroll* map = scene.root().GetComponentInChildren<SizeScroll>();
+    SidePanelParts parts = BuildSidePanel(
+        Slot(scene, "Panels"), Slot(scene, "SideButtonSlot"), scene.camera.HalfWidth(),
+        [map] { return map && (map->PopupShowing() || map->Leaving()); },
+        [map](bool covered) {
+            if (map) map->SetCovered(covered);
+        });
+    if (map) parts.allButton->closePlayPopup = [map] { map->BackKey(); };
 }

@@ -21,6 +21,9 @@ struct SessionOptions {
     float dt = 1.f / 60.f;
     std::filesystem::path assetsDir;  // empty: found the usual way
     std::string prefsPath = ":memory:";
+    // The scene the session starts in: "GamePlay" (level `level`), "Loading", "Home" or
+    // "MapLevel".
+    std::string scene = "GamePlay";
 };
 
 class GameSession {
@@ -30,7 +33,11 @@ class GameSession {
 
     // Opens the level and runs until play has started and the board is at rest (at most
     // maxSeconds of game time). False, with a message, when the level cannot be played.
+    // Started in another scene, it opens that scene and runs its first frame.
     bool Open(std::string* error, float maxSeconds = 60.f);
+
+    // The name of the open scene (empty before the first).
+    std::string SceneName() const;
 
     void Frame();
     void Frames(int count);
