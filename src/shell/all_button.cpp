@@ -21,12 +21,14 @@ void AllButton::BackKey() {
 void AllButton::MoveIn_Popup(tb::Node* obj) {
     if (!obj || !IsAwake()) return;
     obj->SetActive(true);
+    if (obj == Popup_Quit) HoldBackOthers();
     panel::Slide(engine(), *obj, panel::kCentre);
 }
 
 void AllButton::MoveOut_Popup(tb::Node* obj) {
     if (SoundController::sound) SoundController::sound->Click();
     if (firstPanel && firstPanel->activeSelf()) panel::SetDimmer(firstPanel, false);
+    if (obj == Popup_Quit) ReleaseOthers();
     if (!obj || !IsAwake()) return;
     // Out of sight it is put away too, so that its buttons are no longer offered.
     panel::Slide(engine(), *obj, posUp, [obj] { obj->SetActive(false); });
@@ -39,6 +41,26 @@ void AllButton::Quit_Yes() {
 
 bool AllButton::QuitShown() const {
     return Popup_Quit && Popup_Quit->activeSelf() && Popup_Quit->localPosition.y < posUp.y - 0.5f;
+}
+
+void AllButton::HoldBackOthers() {
+    if (!heldBack_.empty() || !Popup_Quit) return;
+    tb::Scene* scene = node().scene();
+    if (!scene) return;
+    for (tb::Button* button : tb::PressableButtons(scene->root())) {
+        bool inPopup = false;
+        for (const tb::Node* n = &button->node(); n && !inPopup; n = n->parent())
+            inPopup = n == Popup_Quit;
+        if (inPopup) continue;
+        button->interactable = false;
+        heldBack_.push_back(button);
+    }
+}
+
+void AllButton::ReleaseOthers() {
+    for (tb::Button* button : heldBack_)
+        button->interactable = true;
+    heldBack_.clear();
 }
 
 bool HandleShellBackKey(tb::Engine& engine) {

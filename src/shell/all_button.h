@@ -2,6 +2,7 @@
 // The shell's back key and quit popup. The back key closes whatever is open, in order (the coin
 // panel, the purchase dialog, the level popup, the side panel), and then asks whether to quit.
 #include <functional>
+#include <vector>
 
 #include "platform/node.h"
 
@@ -9,8 +10,9 @@ class AllPanel;
 class Bg2Controller;
 
 namespace tb {
+class Button;
 class Engine;
-}
+}  // namespace tb
 
 class AllButton : public tb::Component {
   public:
@@ -38,6 +40,13 @@ class AllButton : public tb::Component {
     void Quit_Yes();
 
     bool QuitShown() const;
+
+  private:
+    // While the quit popup is up, the screen's other buttons wait.
+    void HoldBackOthers();
+    void ReleaseOthers();
+
+    std::vector<tb::Button*> heldBack_;
 };
 
 // Gives the back key to the open scene's AllButton; false when the scene has none.

@@ -265,13 +265,13 @@ SidePanelParts BuildSidePanel(tb::Node& panels, tb::Node& buttons, float halfWid
     quit->bg2Controller = dialog;
     quit->bg_2 = &dialog->node();
 
-    // The buttons that open the panel, in a column.
+    // The buttons that open the panel, in a row.
     tb::Node* bar = buttons.CreateChild("SideButtons");
     for (size_t i = 0; i < std::size(kTabs); ++i) {
         const TabInfo& tab = kTabs[i];
-        const tb::Vec3 at{0, -1.35f * static_cast<float>(i), 0};
+        const tb::Vec3 at{1.5f * static_cast<float>(i), 0, 0};
         tb::Button* button = panel::MakeButton(
-            *bar, std::string(tab.name), "popup_panel", at, {1.45f, 1.25f}, kOrderDimmer - 2,
+            *bar, std::string(tab.name), "popup_panel", at, {1.4f, 1.1f}, kOrderDimmer - 2,
             [allPanel, name = std::string(tab.name)] { allPanel->OnClickButton(name); });
         panel::Label(button->node(), "Label", tab.label, {0, 0, 0}, 0.36f, kOrderDimmer - 1);
     }

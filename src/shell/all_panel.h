@@ -88,7 +88,7 @@ struct SidePanelParts {
 
 // Builds the side panel with its pages, the purchase dialog and the quit popup under `panels`,
 // in a scene whose camera shows `halfWidth` units either side of the centre, and the tab buttons
-// that open it ("reward", "getcoin", "shop", "setting") in a column down from `buttons`. The
+// that open it ("reward", "getcoin", "shop", "setting") in a row to the right of `buttons`. The
 // tab buttons hide while anything of the panels covers the screen, or while `alsoCovered` says
 // something else does; `onCovered` hears each change.
 SidePanelParts BuildSidePanel(tb::Node& panels, tb::Node& buttons, float halfWidth,

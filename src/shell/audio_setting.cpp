@@ -1,5 +1,6 @@
 #include "shell/audio_setting.h"
 
+#include <functional>
 #include <string>
 
 #include "platform/audio.h"
@@ -120,27 +121,24 @@ void AudioSetting::HandleSoundBtn() {
     ShowSound();
 }
 
-AudioSetting* BuildAudioSwitches(tb::Node& parent, tb::Vec3 at, int order) {
+AudioSetting* BuildAudioSwitches(tb::Node& parent, tb::Vec3 at, int order, float size) {
     tb::Node* holder = parent.CreateChild("AudioSetting");
     holder->localPosition = at;
     auto* setting = holder->AddComponent<AudioSetting>();
-    constexpr tb::Vec2 kSize{1.9f, 1.9f};
+    const tb::Vec2 extent{size, size};
+    const float apart = size * 0.74f;
     auto music = [setting] { setting->HandleMusicBtn(); };
     auto sound = [setting] { setting->HandleSoundBtn(); };
-    setting->musicOnBtn =
-        &panel::MakeButton(*holder, "music", "toggle_music_on", {-1.4f, 0, 0}, kSize, order, music)
-             ->node();
-    setting->musicOffBtn =
-        &panel::MakeButton(*holder, "music", "toggle_music_off", {-1.4f, 0, 0}, kSize, order, music)
-             ->node();
-    setting->soundOnBtn =
-        &panel::MakeButton(*holder, "sound", "toggle_sound_on", {1.4f, 0, 0}, kSize, order, sound)
-             ->node();
-    setting->soundOffBtn =
-        &panel::MakeButton(*holder, "sound", "toggle_sound_off", {1.4f, 0, 0}, kSize, order, sound)
-             ->node();
-    panel::Label(*holder, "MusicLabel", "Music", {-1.4f, -1.4f, 0}, 0.45f, order);
-    panel::Label(*holder, "SoundLabel", "Sound", {1.4f, -1.4f, 0}, 0.45f, order);
+    auto button = [&](const char* name, const char* picture, float x, std::function<void()> press) {
+        return &panel::MakeButton(*holder, name, picture, {x, 0, 0}, extent, order, press)->node();
+    };
+    setting->musicOnBtn = button("music", "toggle_music_on", -apart, music);
+    setting->musicOffBtn = button("music", "toggle_music_off", -apart, music);
+    setting->soundOnBtn = button("sound", "toggle_sound_on", apart, sound);
+    setting->soundOffBtn = button("sound", "toggle_sound_off", apart, sound);
+    const float labelSize = size * 0.24f;
+    panel::Label(*holder, "MusicLabel", "Music", {-apart, -size * 0.74f, 0}, labelSize, order);
+    panel::Label(*holder, "SoundLabel", "Sound", {apart, -size * 0.74f, 0}, labelSize, order);
     // A holder already in a live scene woke before its buttons existed: show them now.
     if (setting->IsAwake()) setting->LoadAudioSetting();
     return setting;

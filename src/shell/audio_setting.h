@@ -44,5 +44,5 @@ class Node;
 }
 
 // Builds the two switches (each an on and an off button, both pressed as "music" or "sound")
-// side by side under `parent`, around `at`, with their AudioSetting.
-AudioSetting* BuildAudioSwitches(tb::Node& parent, tb::Vec3 at, int order);
+// side by side under `parent`, around `at`, `size` units across, with their AudioSetting.
+AudioSetting* BuildAudioSwitches(tb::Node& parent, tb::Vec3 at, int order, float size = 1.9f);

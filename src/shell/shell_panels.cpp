@@ -45,9 +45,8 @@ void AddHomePanels(tb::Scene& scene) {
     AddMusic(scene, SceneMusic::Track::Home);
     EnsureUiTouch(scene);
     tb::Node& panels = Slot(scene, "Panels");
-    const float halfHeight = scene.camera.orthographicSize;
-    // The switches at the foot of the home screen, and the quit popup for the back key.
-    BuildAudioSwitches(panels, {0, -halfHeight + 1.9f, 0}, 20);
+    // The switches in the top corner of the home screen, and the quit popup for the back key.
+    BuildAudioSwitches(Slot(scene, "SideButtonSlot"), {1.f, 0, 0}, 20, 1.25f);
     tb::Node* dimmer = panel::Dimmer(panels, "FirstPanel", 100);
     BuildQuitPopup(panels, dimmer);
 }
