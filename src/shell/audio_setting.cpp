@@ -60,6 +60,11 @@ void AudioSetting::LoadAudioSetting() {
     ShowSound();
 }
 
+void AudioSetting::ShowSwitches() {
+    ShowMusic();
+    ShowSound();
+}
+
 void AudioSetting::ShowMusic() {
     if (musicOnBtn) musicOnBtn->SetActive(musicOn);
     if (musicOffBtn) musicOffBtn->SetActive(!musicOn);
@@ -140,6 +145,6 @@ AudioSetting* BuildAudioSwitches(tb::Node& parent, tb::Vec3 at, int order, float
     panel::Label(*holder, "MusicLabel", "Music", {-apart, -size * 0.74f, 0}, labelSize, order);
     panel::Label(*holder, "SoundLabel", "Sound", {apart, -size * 0.74f, 0}, labelSize, order);
     // A holder already in a live scene woke before its buttons existed: show them now.
-    if (setting->IsAwake()) setting->LoadAudioSetting();
+    setting->ShowSwitches();
     return setting;
 }

@@ -30,6 +30,8 @@ class AudioSetting : public tb::Component {
     void LoadAudioSetting();
     void HandleMusicBtn();
     void HandleSoundBtn();
+    // Shows the on or off button of each switch as it stands.
+    void ShowSwitches();
 
   private:
     void Store(std::string_view key, std::string_view value);
