@@ -100,6 +100,13 @@ int main(int argc, char** argv) {
     app.add_flag("--all-levels", allLevels,
                  "Every level on the map can be opened; nothing is saved for it");
 
+    std::string pressName;
+    int pressFrame = 30;
+    app.add_option("--press", pressName,
+                   "With --screenshot: press the button of this name at frame --press-frame");
+    app.add_option("--press-frame", pressFrame, "Frame of the --press (default 30)")
+        ->check(CLI::Range(0, 1000000));
+
     std::vector<std::string> swapWords;
     int swapFrame = 150;
     app.add_option("--swap", swapWords,
@@ -163,6 +170,7 @@ int main(int argc, char** argv) {
 
     if (levelNumber > 0) window.level = levelNumber;
     if (!scene.empty()) window.scene = scene;
+    if (!pressName.empty()) window.press = tb::app::WindowOptions::Press{pressName, pressFrame};
     SizeScroll::openAllLevels = allLevels;
     if (!levelDocumentFile.empty()) {
         std::ifstream file(levelDocumentFile, std::ios::binary);

@@ -22,6 +22,7 @@
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
+#include "platform/ui.h"
 #include "shell/scenes.h"
 
 namespace tb::app {
@@ -50,6 +51,19 @@ void PushScriptedSwap(Engine& engine, const WindowOptions::Swap& swap, int frame
     if (step == 1) engine.input().PushMove(*to);
     if (step == 2) engine.input().PushUp(*to);
 }
+// Presses a button of the open screen by the name the tools use; a name that cannot be
+// pressed now is reported.
+void PressByName(Engine& engine, const std::string& name) {
+    Scene* scene = engine.scenes().Active();
+    if (scene)
+        for (Button* button : PressableButtons(scene->root()))
+            if (button->buttonName == name) {
+                button->Press();
+                return;
+            }
+    log::warn("No button '" + name + "' can be pressed now");
+}
+
 // A frame that took longer (a stall, a breakpoint, a dragged window) advances the game by this
 // much only, so that nothing jumps across the screen.
 constexpr float kLongestFrame = 1.f / 20.f;
@@ -282,6 +296,8 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             while (SDL_PollEvent(&event)) {
             }
             if (options.swap) PushScriptedSwap(engine, *options.swap, i);
+            if (options.press && options.press->frame == i)
+                PressByName(engine, options.press->name);
             if (i == options.frames - 1) renderer.RequestCapture(*options.screenshot);
             engine.Frame(kFrameTime);
         }

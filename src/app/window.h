@@ -31,6 +31,12 @@ struct WindowOptions {
         int frame = 150;
     };
     std::optional<Swap> swap;
+    // In screenshot mode: a button pressed by name at a given frame (a level on the map, Play).
+    struct Press {
+        std::string name;
+        int frame = 30;
+    };
+    std::optional<Press> press;
 };
 
 // Runs the game until the window is closed or the back key quits (0), or, with a screenshot

@@ -21,14 +21,20 @@ void AllButton::BackKey() {
 void AllButton::MoveIn_Popup(tb::Node* obj) {
     if (!obj || !IsAwake()) return;
     obj->SetActive(true);
-    if (obj == Popup_Quit) HoldBackOthers();
+    if (obj == Popup_Quit) {
+        quitLeaving_ = false;
+        HoldBackOthers();
+    }
     panel::Slide(engine(), *obj, panel::kCentre);
 }
 
 void AllButton::MoveOut_Popup(tb::Node* obj) {
     if (SoundController::sound) SoundController::sound->Click();
     if (firstPanel && firstPanel->activeSelf()) panel::SetDimmer(firstPanel, false);
-    if (obj == Popup_Quit) ReleaseOthers();
+    if (obj == Popup_Quit) {
+        quitLeaving_ = true;
+        ReleaseOthers();
+    }
     if (!obj || !IsAwake()) return;
     // Out of sight it is put away too, so that its buttons are no longer offered.
     panel::Slide(engine(), *obj, posUp, [obj] { obj->SetActive(false); });
@@ -40,7 +46,7 @@ void AllButton::Quit_Yes() {
 }
 
 bool AllButton::QuitShown() const {
-    return Popup_Quit && Popup_Quit->activeSelf() && Popup_Quit->localPosition.y < posUp.y - 0.5f;
+    return Popup_Quit && Popup_Quit->activeSelf() && !quitLeaving_;
 }
 
 void AllButton::HoldBackOthers() {

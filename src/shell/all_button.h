@@ -39,6 +39,7 @@ class AllButton : public tb::Component {
     // The quit popup's Yes: the game closes.
     void Quit_Yes();
 
+    // The quit popup is up, or on its way in (not once it has started to leave).
     bool QuitShown() const;
 
   private:
@@ -47,6 +48,7 @@ class AllButton : public tb::Component {
     void ReleaseOthers();
 
     std::vector<tb::Button*> heldBack_;
+    bool quitLeaving_ = false;
 };
 
 // Gives the back key to the open scene's AllButton; false when the scene has none.

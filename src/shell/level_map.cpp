@@ -52,6 +52,19 @@ void SetPanelImage(tb::Node* panel, bool enabled) {
     if (panel->collider) panel->collider->enabled = enabled;
 }
 
+// The first node called `name` in the tree (breadth first) that has a child `child`.
+tb::Node* FindUnder(tb::Node& root, std::string_view name, std::string_view child) {
+    std::vector<tb::Node*> queue = {&root};
+    for (size_t i = 0; i < queue.size(); ++i) {
+        tb::Node* node = queue[i];
+        if (node->name() == name)
+            if (tb::Node* found = node->Find(child)) return found;
+        for (const auto& c : node->children())
+            queue.push_back(c.get());
+    }
+    return nullptr;
+}
+
 struct ModeLook {
     std::string_view mode;
     std::string_view goalLine;
@@ -180,7 +193,7 @@ void ClickItem::Awake() {
 
 void ClickItem::Start() {
     ShowStar(SavedKeys::ReadInt(engine().prefs(), SavedKeys::NumberStar(Level())));
-    if (tb::Scene* scene = node().scene()) panel1 = scene->root().Find("Canvas/Panel");
+    if (tb::Scene* scene = node().scene()) panel1 = FindUnder(scene->root(), "Canvas", "Panel");
 }
 
 int ClickItem::Level() const {
@@ -443,10 +456,10 @@ void SizeScroll::FillButtons() {
                 tb::Node* goalNode = forground->Find("Goal");
                 item->goal = goalNode && goalNode->text ? goalNode->text.get() : nullptr;
             }
-            item->order_fulfillment = it4;
-            item->boss_battle = it6;
-            item->clear_juice = it2;
-            item->popsicle = it8;
+            item->order_fulfillment = it3;
+            item->boss_battle = it5;
+            item->clear_juice = it1;
+            item->popsicle = it7;
             item->badge = button->Find("Badge");
             tb::Node* glow = item->badge ? item->badge->Find("Glow") : nullptr;
             item->effect = glow && glow->sprite ? glow->sprite.get() : nullptr;

@@ -76,10 +76,10 @@ class ClickItem : public tb::Component {
     tb::Node* bg = nullptr;  // the level popup
     tb::Node* forground = nullptr;
     tb::SpriteRenderer* icon_mode = nullptr;  // the popup's mode icon
-    std::string order_fulfillment = "map_icon_order";
-    std::string boss_battle = "map_icon_boss";
-    std::string clear_juice = "map_icon_juice";
-    std::string popsicle = "map_icon_popsicle";
+    std::string order_fulfillment = "map_played_order";
+    std::string boss_battle = "map_played_boss";
+    std::string clear_juice = "map_played_juice";
+    std::string popsicle = "map_played_popsicle";
     tb::Node* P_star1 = nullptr;
     tb::Node* P_star2 = nullptr;
     tb::Node* P_star3 = nullptr;
@@ -154,8 +154,8 @@ class SizeScroll : public tb::Component {
     // writes nothing for it. Set from the command line; lasts for the run.
     static inline bool openAllLevels = false;
 
-    // Where the popup's dialog rests, and where it waits above and below the screen.
-    static constexpr float kDialogOffY = 11.f;
+    // Where the popup's dialog waits above and below the screen (it rests at the centre).
+    static constexpr float kDialogOffY = 16.f;
     static constexpr float kDialogInTime = 0.25f;
     static constexpr float kDialogOutTime = 0.35f;
     // Height of one background in world units, and where the next level's button sits on the

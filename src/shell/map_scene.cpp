@@ -46,7 +46,8 @@ void AddLevelButton(tb::Node& background, int j) {
     button->AddComponent<PulseAnimation>()->amplitude = 0.07f;
 
     tb::Node* stars = button->CreateChild("Stars");
-    const tb::Vec3 starAt[3] = {{-0.58f, 0.78f, 0}, {0, 0.98f, 0}, {0.58f, 0.78f, 0}};
+    // The stars sit in a smile under the button.
+    const tb::Vec3 starAt[3] = {{-0.55f, -0.72f, 0}, {0, -0.88f, 0}, {0.55f, -0.72f, 0}};
     for (int i = 0; i < 3; ++i)
         ShellUi::Sprite(*stars, "Star" + std::to_string(i + 1), "ui_star", starAt[i],
                         {0.58f, 0.58f}, SortingLayer::UI, kOrderStars);

@@ -52,8 +52,8 @@ void AddHomePanels(tb::Scene& scene) {
 }
 
 void AddMapPanels(tb::Scene& scene) {
+    // The map's scroll view presses the buttons under a touch that stays put, the panels' too.
     AddMusic(scene, SceneMusic::Track::Map);
-    EnsureUiTouch(scene);
     SizeScroll* map = scene.root().GetComponentInChildren<SizeScroll>();
     SidePanelParts parts = BuildSidePanel(
         Slot(scene, "Panels"), Slot(scene, "SideButtonSlot"), scene.camera.HalfWidth(),
