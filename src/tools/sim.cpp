@@ -27,14 +27,18 @@
 #include "pieces/conveyor.h"
 #include "pieces/sugar.h"
 #include "pieces/tile.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "shell/all_button.h"
+#include "shell/all_panel.h"
 #include "shell/level_map.h"
 #include "shell/loading.h"
+#include "shell/popup_start.h"
 #include "shell/saved_progress.h"
 #include "shell/scenes.h"
 #include "tools/game_session.h"
@@ -244,6 +248,43 @@ Json LevelPopupOf(const SizeScroll& levelMap) {
     return {{"level", *shown}, {"stars", stars}, {"mode", Contance::MODE}, {"goal", goal}};
 }
 
+// The side panel, its purchase dialog and the quit popup, on the screens that have them.
+Json PanelsOf(GameSession& session) {
+    tb::Scene* scene = session.engine().scenes().Active();
+    if (!scene) return nullptr;
+    const AllPanel* side = scene->root().GetComponentInChildren<AllPanel>();
+    const AllButton* quit = scene->root().GetComponentInChildren<AllButton>();
+    const Bg2Controller* dialog = scene->root().GetComponentInChildren<Bg2Controller>();
+    if (!side && !quit) return nullptr;
+    Json panels;
+    panels["open"] = side && side->isShow;
+    panels["tab"] = side && side->isShow ? Json(side->savedName) : Json(nullptr);
+    panels["title"] = side && side->isShow ? Json(side->Title()) : Json(nullptr);
+    panels["dialog"] = dialog && dialog->Shown() ? Json(dialog->Message()) : Json(nullptr);
+    panels["quit"] = quit && quit->QuitShown();
+    return panels;
+}
+
+// The boosters owned: row breakers, column breakers, breakers.
+Json BoostersOf(GameSession& session) {
+    tb::Preferences& prefs = session.engine().prefs();
+    return Json::array({prefs.GetInt("numberitem1", 0), prefs.GetInt("numberitem2", 0),
+                        prefs.GetInt("numberitem3", 0)});
+}
+
+// The saved switches, and what the sound output is doing.
+Json AudioOf(GameSession& session) {
+    tb::Engine& engine = session.engine();
+    Json audio;
+    audio["music"] = engine.prefs().GetString("MUSIC", "ON");
+    audio["sound"] = engine.prefs().GetString("SOUND", "ON");
+    const auto* output = dynamic_cast<const tb::NullAudio*>(&engine.audio());
+    audio["track"] = output && output->MusicPlaying() ? Json(output->MusicClip()) : Json(nullptr);
+    audio["musicMuted"] = output && output->MusicMuted();
+    audio["effectsMuted"] = output && output->EffectsMuted();
+    return audio;
+}
+
 Json Dump(GameSession& session) {
     MapController* map = session.map();
     GamePlayController* flow = session.flow();
@@ -270,6 +311,9 @@ Json Dump(GameSession& session) {
     state["buttons"] = PressableNames(session);
     state["goals"] = GoalsOf(map);
     if (levelMap) state["levels"] = LevelsOf(session, *levelMap);
+    if (Json panels = PanelsOf(session); !panels.is_null()) state["panel"] = panels;
+    state["boosters"] = BoostersOf(session);
+    state["audio"] = AudioOf(session);
     Json cells = Json::array();
     if (map)
         for (const Grid* grid : map->gridList)
