@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -20,6 +21,7 @@
 #include "modes/popsicle_controller.h"
 #include "modes/popup_game.h"
 #include "pieces/tile.h"
+#include "pieces/tile_hooks.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
@@ -57,6 +59,34 @@ double Rounded(double seconds) {
     return std::round(seconds * 1e6) / 1e6;
 }
 
+// What an obstacle shows the player beyond its type and count: the stage of its picture, or
+// the cow's mood. Only the pieces that have one get these keys.
+void AddObstacleLooks(const Tile& tile, Json& piece) {
+    const int data = tile.tileData.data;
+    switch (tile.Type()) {
+        case TileData::TileType::muffin:
+            // The picture of a muffin with n layers left is its n-th (the last layer's is 1).
+            piece["muffinStage"] = data > 0 ? data : 1;
+            break;
+        case TileData::TileType::coconut_1:
+            piece["coconutStage"] = 1;
+            break;
+        case TileData::TileType::coconut_2:
+            piece["coconutStage"] = 2;
+            break;
+        case TileData::TileType::fountain:
+            piece["fountainStage"] = std::clamp(data, 1, Fountain::STATE_NUMBER);
+            break;
+        case TileData::TileType::cow: {
+            const std::string mood = Cow::CurrentAnimation(&tile);
+            piece["cowMood"] = mood.empty() ? Json(nullptr) : Json(mood);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 Json CellOf(const Grid* grid) {
     Json cell;
     if (!grid) return cell;
@@ -76,6 +106,7 @@ Json CellOf(const Grid* grid) {
         piece["data"] = tile->tileData.data;
         piece["moving"] = tile->isMoving;
         piece["clearing"] = tile->isOnClearingProcess;
+        AddObstacleLooks(*tile, piece);
         cell["tile"] = piece;
     } else {
         cell["tile"] = nullptr;
