@@ -2,7 +2,7 @@
 // full, sprays three cells: honey onto their layer, or fresh fruit of its colour in place of
 // their pieces.
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "board/grid.h"
 #include "board/grid_spawner.h"
@@ -29,9 +29,16 @@ namespace {
 
 // Fountains between the start of a spray and its end: a stage change finishing meanwhile must
 // not let events reach them early.
-std::unordered_set<const Tile*>& Spraying() {
-    static std::unordered_set<const Tile*> spraying;
+// (Keyed by the fountain, with its node's life, so that a fountain of an ended scene never
+// stands in for a new one at the same address.)
+std::unordered_map<const Tile*, std::weak_ptr<const void>>& Spraying() {
+    static std::unordered_map<const Tile*, std::weak_ptr<const void>> spraying;
     return spraying;
+}
+
+bool IsSpraying(const Tile* fountain) {
+    auto found = Spraying().find(fountain);
+    return found != Spraying().end() && !found->second.expired();
 }
 
 // Removes the trail after its lifetime, if it is still there.
@@ -80,7 +87,7 @@ void Fountain::UpdateGraphic(Tile* tile, bool isAnimation) {
         if (TileSpawner* factory = Factory()) factory->SetTileMainRender(tile, {});
     };
     auto settle = [tile] {
-        if (!Spraying().count(tile)) tile->isTransforming = false;
+        if (!IsSpraying(tile)) tile->isTransforming = false;
     };
     if (!picture) {
         showStage();
@@ -99,7 +106,7 @@ void Fountain::Activate(Grid* grid) {
     tb::Engine* engine = EngineOf(fountain);
     if (!engine) return;
     fountain->isTransforming = true;
-    Spraying().insert(fountain);
+    Spraying()[fountain] = fountain->node().LifeToken();
     if (GamePlayController* flow = piece_services::Flow()) flow->AddInterceptor();
     fountain->tileData.data = 1;
     UpdateGraphic(fountain, true);

@@ -44,10 +44,11 @@ tb::SkeletonAnimation* CowAnimation(const Tile* tile) {
     return body ? body->GetComponent<tb::SkeletonAnimation>() : nullptr;
 }
 
-// The pending return to idle of each cow, so that it rests a second after its last smile.
-std::unordered_map<const Tile*, uint64_t>& IdleTimers() {
-    static std::unordered_map<const Tile*, uint64_t> timers;
-    return timers;
+// How often each cow has been reached: a return to idle only acts if no smile came after the
+// one that scheduled it, so the cow rests a second after its last smile.
+std::unordered_map<const Tile*, uint64_t>& Smiles() {
+    static std::unordered_map<const Tile*, uint64_t> smiles;
+    return smiles;
 }
 
 }  // namespace
@@ -77,13 +78,11 @@ void Cow::OnReached(Tile* cow) {
     if (SoundController::sound) SoundController::sound->CowSound();
     tb::Engine* engine = EngineOf(cow);
     if (!engine) return;
-    uint64_t& pending = IdleTimers()[cow];
-    if (pending) engine->timers().Cancel(pending);
-    pending = engine->timers().After(
+    const uint64_t smile = ++Smiles()[cow];
+    engine->timers().After(
         kIdleAfter,
-        [cow] {
-            IdleTimers().erase(cow);
-            cow->CowIdle();
+        [cow, smile] {
+            if (Smiles()[cow] == smile) cow->CowIdle();
         },
         &cow->node());
 }
