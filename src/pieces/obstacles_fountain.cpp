@@ -79,6 +79,9 @@ void Fountain::UpdateGraphic(Tile* tile, bool isAnimation) {
         if (isAnimation) tile->_ft->SetAnimation(0, "animation", false);
     }
     tb::TweenManager& tweens = engine->tweens();
+    // A bounce still running from the last stage would leave the fountain oversized.
+    tweens.CancelTarget(tile->node());
+    tile->node().localScale = tb::Vec3::One();
     tweens.Scale(tile->node(), {1.2f, 1.2f, 1.2f}, kBounceSeconds)
         .SetEase(tb::Ease::InBounce)
         .SetLoops(2, tb::LoopType::PingPong);

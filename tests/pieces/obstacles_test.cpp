@@ -127,9 +127,11 @@ TEST_F(FountainTest, RisesAStagePerEventAndIgnoresEventsWhileChanging) {
     b.Run(0.05f);
     EXPECT_FALSE(fountain->isTransforming);
     EXPECT_EQ(PictureOf(fountain), "obstacle_fountain_red_2");
-    Reach();
+    Reach();  // while the last bounce is still on
     EXPECT_EQ(fountain->tileData.data, 3);
     EXPECT_EQ(b.flow->gameInterceptorCount, 0);
+    b.Run(0.75f);
+    EXPECT_NEAR(fountain->node().localScale.x, 1.f, 1e-4);
 }
 
 TEST_F(FountainTest, AtItsLastStageSpraysOnceHoldingTheFlowForItsWholeLength) {
