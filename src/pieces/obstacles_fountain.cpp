@@ -2,6 +2,8 @@
 // full, sprays three cells: honey onto their layer, or fresh fruit of its colour in place of
 // their pieces.
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "board/grid.h"
@@ -26,6 +28,8 @@ std::vector<Grid*> Fountain::gridTransformList = [] {
 }();
 
 namespace {
+
+constexpr std::string_view kTrailName = "leaves_trail";
 
 // Fountains between the start of a spray and its end: a stage change finishing meanwhile must
 // not let events reach them early.
@@ -202,16 +206,17 @@ void Fountain::Spray(Grid* fountainCell) {
         if (tb::Node* picture = fruit->MainNode()) {
             if (picture->sprite) picture->sprite->color.a = 1.f;
         }
-        tb::Node* trail = nullptr;
-        if (fruit->node().ChildCount() <= 2)
-            trail = Leaves(fountain->node().WorldPosition(), fruit, nullptr);
-        std::weak_ptr<const void> trailAlive =
-            trail ? trail->LifeToken() : std::weak_ptr<const void>();
         cell->SetTile(fruit, false);
         fruit->node().SetWorldPosition(fountain->node().WorldPosition());
         fruit->node().localScale = SCALE_FRUIT;
         if (replaced) replaced->grid = nullptr;
         fruit->node().localPosition.z -= 1.f;
+        // One trail a piece: a piece sprayed again while its last trail lives keeps that one.
+        tb::Node* trail = nullptr;
+        if (!fruit->node().Find(kTrailName))
+            trail = Leaves(fruit->node().WorldPosition(), fruit, nullptr);
+        std::weak_ptr<const void> trailAlive =
+            trail ? trail->LifeToken() : std::weak_ptr<const void>();
         cell->MoveTileToCenter(kFruitFlight, Tile::MoveFinishType::NO_ACTION);
         engine->tweens()
             .Scale(fruit->node(), tb::Vec3::One(), kFruitFlight)
@@ -227,7 +232,7 @@ void Fountain::Spray(Grid* fountainCell) {
 tb::Node* Fountain::Leaves(tb::Vec3 position, Tile* tile, tb::Node* parent) {
     tb::Node* holder = tile ? &tile->node() : parent;
     if (!holder) return nullptr;
-    tb::Node* leaves = holder->CreateChild("leaves_trail");
+    tb::Node* leaves = holder->CreateChild(std::string(kTrailName));
     leaves->SetWorldPosition(position);
     leaves->localScale = tb::Vec3::One();
     leaves->sortingLayer = SortingLayer::Effect;
@@ -235,12 +240,14 @@ tb::Node* Fountain::Leaves(tb::Vec3 position, Tile* tile, tb::Node* parent) {
     emitter.picture = "fx_leaf";
     emitter.startColor = tb::Color::Rgb(0x8fe05a);
     emitter.endColor = tb::Color::Rgb(0x3f9b2c, 0.f);
-    emitter.lifeMin = 0.3f;
+    // Sized for a piece that starts at a third of its size: the leaves stay readable while it
+    // grows, and the trail stops when it is full size.
+    emitter.lifeMin = 0.35f;
     emitter.lifeMax = 0.6f;
-    emitter.speedMin = 0.2f;
-    emitter.speedMax = 0.8f;
-    emitter.sizeStart = 0.28f;
-    emitter.sizeEnd = 0.08f;
+    emitter.speedMin = 0.8f;
+    emitter.speedMax = 2.f;
+    emitter.sizeStart = 0.8f;
+    emitter.sizeEnd = 0.25f;
     emitter.spinMax = 240.f;
     emitter.ratePerSecond = 24.f;
     emitter.capacity = 24;

@@ -154,6 +154,10 @@ TEST_F(FountainTest, AtItsLastStageSpraysOnceHoldingTheFlowForItsWholeLength) {
         ASSERT_NE(cell->tile, nullptr);
         EXPECT_EQ(PictureOf(cell->tile), "piece_red");    // a plain red piece to look at
         EXPECT_LT(cell->tile->node().localScale.x, 1.f);  // still growing on its way
+        // Leaves trail behind it while it flies.
+        ASSERT_NE(cell->tile->leavesEffect, nullptr);
+        ASSERT_NE(cell->tile->leavesEffect->particles, nullptr);
+        EXPECT_TRUE(cell->tile->leavesEffect->particles->emitting);
     }
     b.Run(0.9f);  // 1.33 s
     EXPECT_EQ(b.flow->gameInterceptorCount, 1);
