@@ -143,6 +143,43 @@ TEST(ObstacleGames, AFountainReachedTwiceInOneCascadeSpraysOnce) {
     EXPECT_EQ(last["busy"], 0);
 }
 
+// The same L beside a fruit fountain among purple pieces: every purple the spray replaces counts
+// for the purple order, as what it was, and the red piece that takes its place does not.
+TEST(ObstacleGames, APieceTheFountainReplacesCountsAsWhatItWas) {
+    ObstacleLevel level;
+    level.rows = {"RYRR", "PRFP", "PRPP"};
+    level.legend['F'] = R"({"type": "fountain", "color": "red", "data": 3})";
+    level.goals = R"([{"type": "order", "object_type": "match_object", "color": "purple",
+                       "value": 10},
+                      {"type": "order", "object_type": "match_object", "color": "red",
+                       "value": 20}])";
+    SimRun run = Play(level, "wait 5\nswap 0 2 right\n" + Frames(60) + "rest\nwait 2\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    size_t held = 0;
+    while (held < run.dumps.size() && run.dumps[held]["busy"] == 0)
+        ++held;
+    ASSERT_LT(held + 30, run.dumps.size()) << "the fountain never sprayed";
+    // Just before the spray and just after it (0.4 s, 24 frames, into the hold).
+    const Json& before = run.dumps[held];
+    const Json& after = run.dumps[held + 30];
+    int purplesReplaced = 0;
+    for (size_t i = 0; i < before["cells"].size(); ++i) {
+        const Json& was = before["cells"][i]["tile"];
+        const Json& now = after["cells"][i]["tile"];
+        if (!was.is_null() && was["color"] == "purple" && !now.is_null() && now["color"] == "red")
+            ++purplesReplaced;
+    }
+    EXPECT_GT(purplesReplaced, 0);
+    // Counted at the spray itself (later on, the bomb the L left may take purples of its own).
+    EXPECT_EQ(Wanted(before, "purple"), 10);
+    EXPECT_EQ(Wanted(after, "purple"), 10 - purplesReplaced);
+    EXPECT_TRUE(before["goals"]["orders"][1]["atCounter"]);
+    // The bomb the L made counts its red when it has turned, 0.2 s in, before the spray.
+    const Json& turned = run.dumps[held + 18];
+    EXPECT_EQ(Wanted(turned, "purple"), 10);
+    EXPECT_EQ(Wanted(after, "red"), Wanted(turned, "red"));
+}
+
 // A cup in the middle; the two swaps clear lines at the bottom, out of its reach. Purple never
 // drops in, so the purple order only counts the piece the yogurt takes, as what it was.
 TEST(ObstacleGames, YogurtTakesOnePieceATurnCountingItsColourFirst) {
