@@ -11,6 +11,7 @@
 class Grid;
 class MapController;
 class Tile;
+class TileSpawner;
 namespace tb {
 class Node;
 }
@@ -51,6 +52,12 @@ struct Sugar : TileHooks {
     static void HandleEffectYollowData(Tile* tile);
     static void SyncDataFromI(Tile* tile);
     static void SyncDataFromO(Tile* tile);
+    static float OnClear(Tile* tile);
+    // The sugar family's picture rules, which also decide what a hit on a watermelon or a
+    // colour sugar does to its count.
+    static void SetMainRender(TileSpawner* factory, Tile* tile, std::string_view colorName);
+    // Starts the board-wide clear of a finished colour sugar, unless one is starting already.
+    static void MagicBomb(TileSpawner* factory);
 };
 struct Bee : TileHooks {
     static void UpdateGraphic(Tile* tile);

@@ -28,9 +28,11 @@ class GameSession {
     explicit GameSession(SessionOptions options);
     ~GameSession();
 
-    // Opens the level and runs until play has started and the board is at rest (at most
-    // maxSeconds of game time). False, with a message, when the level cannot be played.
-    bool Open(std::string* error, float maxSeconds = 60.f);
+    // Opens the level and runs until play has started and the board is at rest or the level is
+    // over (at most maxSeconds of game time: as long as a rest may take, so that a board that
+    // never settles is ended by the game's own bound first). False, with a message, when the
+    // level cannot be played.
+    bool Open(std::string* error, float maxSeconds = 120.f);
 
     void Frame();
     void Frames(int count);
