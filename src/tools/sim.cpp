@@ -19,6 +19,7 @@
 #include "board/grid.h"
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
+#include "modes/booster.h"
 #include "modes/boss_script.h"
 #include "modes/clear_juice_script.h"
 #include "modes/count_star_level.h"
@@ -31,6 +32,7 @@
 #include "pieces/tile_hooks.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
@@ -475,6 +477,7 @@ class ScriptRunner {
         if (command == "press") return Press(parts);
         if (command == "back") return Back(parts);
         if (command == "advance") return Advance(parts);
+        if (command == "drag-booster") return DragBooster(parts);
         if (command == "ads") return Ads(parts);
         return Fail("unknown command '" + command + "'");
     }
@@ -631,6 +634,37 @@ class ScriptRunner {
     bool Back(const std::vector<std::string>& parts) {
         if (!Expect(parts, 0, 0, "back")) return false;
         if (!HandleBackKey(session_.engine())) session_.engine().RequestQuit();
+        session_.Frame();
+        return true;
+    }
+
+    // Presses on a booster's slot, slides onto the cell in column C, row R (or where it would be,
+    // off the board), and lets go: three frames.
+    bool DragBooster(const std::vector<std::string>& parts) {
+        if (!Expect(parts, 3, 3, "drag-booster hammer|column|row COLUMN ROW")) return false;
+        tb::Scene* scene = session_.engine().scenes().Active();
+        Booster* booster = nullptr;
+        if (tb::Node* row = scene ? scene->root().Find("GamePlayRoot/Boosters") : nullptr)
+            if (tb::Node* slot = row->Find("Booster_" + parts[1]))
+                booster = slot->GetComponent<Booster>();
+        if (!booster) return Fail("no booster '" + parts[1] + "' on this screen");
+        int column = 0, row = 0;
+        if (!ParseInt(parts[2], column) || !ParseInt(parts[3], row) || std::abs(column) > 20 ||
+            std::abs(row) > 20)
+            return Fail("a cell is two whole numbers from -20 to 20, column then row");
+        Grid* origin = session_.GridAt(0, 0);
+        if (!origin) return Fail("there is no board to drag onto");
+        const tb::Camera& camera = session_.engine().camera();
+        const tb::Vec3 corner = origin->node().WorldPosition();
+        const tb::Vec2 from = camera.WorldToScreen(booster->node().WorldPosition().xy());
+        const tb::Vec2 to = camera.WorldToScreen(
+            {corner.x + static_cast<float>(column), corner.y + static_cast<float>(row)});
+        tb::Input& input = session_.engine().input();
+        input.PushDown(from);
+        session_.Frame();
+        input.PushMove(to);
+        session_.Frame();
+        input.PushUp(to);
         session_.Frame();
         return true;
     }
