@@ -58,8 +58,12 @@ constexpr std::string_view kClipBonusStar = "bonus_star";
 constexpr std::string_view kMusicWin = "music_win";
 constexpr std::string_view kMusicLose = "music_lose";
 
+// A won level is marked, which opens the next one on the map, and counts towards the highest
+// level won, which the map reads to find the next level (never lowered by a replay).
 void MarkLevelFinished(tb::Preferences& prefs) {
     prefs.SetString("Level" + std::to_string(Contance::NUMBER_LEVEL), "Finish");
+    if (prefs.GetInt("hlevel", 0) < Contance::NUMBER_LEVEL)
+        prefs.SetInt("hlevel", Contance::NUMBER_LEVEL);
     prefs.Flush();
 }
 

@@ -476,12 +476,7 @@ float Tile::ClearByType() {
         case TileType::match_object:
             return MatchObject::OnClear(this);
         case TileType::sugar:
-            if (EffectController::effectController) {
-                EffectController::effectController->ClearBurst(node().WorldPosition(),
-                                                               tileData.tileColor);
-            }
-            Sugar::HandleEffectYollowData(this);
-            return GameConstants::TIME_CLEAR_TILE;
+            return Sugar::OnClear(this);
         case TileType::bee:
             return Shrink(GameConstants::TIME_CLEAR_TILE);
         case TileType::muffin:
