@@ -319,16 +319,20 @@ void MapBuilding::CreateConveyors() {
 }
 
 void MapBuilding::CreateConveyorBelts() {
-    if (Contance::LIST_CONVEYOR_BELT.empty() || !conveyorBeltController) return;
-    conveyorBeltController->beltList.clear();
-    for (const P_Conveyor_Belt& entry : Contance::LIST_CONVEYOR_BELT) {
-        Grid* from = GridAt(entry.from_row, entry.from_column);
-        Grid* to = GridAt(entry.to_row, entry.to_column);
-        if (!from || !to || !from->hasConveyor || !to->hasConveyor || !from->conveyor ||
-            !to->conveyor)
-            continue;
-        conveyorBeltController->beltList.push_back(ConveyorBelt{from->conveyor, to->conveyor});
+    if (!conveyorBeltController) return;
+    if (!Contance::LIST_CONVEYOR_BELT.empty()) {
+        conveyorBeltController->conveyorBeltList.clear();
+        for (const P_Conveyor_Belt& entry : Contance::LIST_CONVEYOR_BELT) {
+            Grid* from = GridAt(entry.from_row, entry.from_column);
+            Grid* to = GridAt(entry.to_row, entry.to_column);
+            if (!from || !to || !from->hasConveyor || !to->hasConveyor || !from->conveyor ||
+                !to->conveyor)
+                continue;
+            conveyorBeltController->conveyorBeltList.push_back(
+                ConveyorBelt{from->conveyor, to->conveyor});
+        }
     }
+    if (conveyorBeltController->hasConveyor) conveyorBeltController->LogOpenRuns();
 }
 
 void MapBuilding::CreatePortals() {
