@@ -155,10 +155,9 @@ void GamePlayController::UpdateGameFlow(float dt) {
     }
     if (UpdateDrop()) return;
     if (!mapController->processingGrids.empty()) return;  // pieces still travelling
-    if (!dropFlag && !dropDiagonalFlag) {
-        GridColorEffect();
-        CheckHatDe();
-    }
+    // Chestnut exits are looked at in every turn-ended pass instead of at a settle, so that a
+    // chestnut leaves whenever it reaches one, and never while the level is still opening.
+    if (!dropFlag && !dropDiagonalFlag) GridColorEffect();
     const MapBuilding* building = mapController->mapBuilding;
     if (building && !building->listColorGrid.empty() && executionDelayTime >= 0) {
         executionDelayTime -= dt;
@@ -291,10 +290,10 @@ void GamePlayController::GridColorEffect() {
     if (mapController) mapController->CheckColorGrid();
 }
 
-void GamePlayController::CheckHatDe() {
-    if (!isHaveHatDe || isCheckHatDeGrid) return;
+bool GamePlayController::CheckHatDe() {
+    if (!isHaveHatDe || !mapController) return false;
     isCheckHatDeGrid = true;
-    if (mapController) mapController->CheckHatDe();
+    return mapController->CheckHatDe();
 }
 
 void GamePlayController::BossDropBlocker() {

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "pieces/conveyor.h"
 #include "pieces/sugar.h"
 #include "pieces/tile.h"
+#include "pieces/tile_hooks.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -110,6 +112,34 @@ void AddSugarKeys(Json& piece, const Tile& tile) {
     }
 }
 
+// What an obstacle shows the player beyond its type and count: the stage of its picture, or
+// the cow's mood. Only the pieces that have one get these keys.
+void AddObstacleLooks(const Tile& tile, Json& piece) {
+    const int data = tile.tileData.data;
+    switch (tile.Type()) {
+        case TileData::TileType::muffin:
+            // The picture of a muffin with n layers left is its n-th (the last layer's is 1).
+            piece["muffinStage"] = data > 0 ? data : 1;
+            break;
+        case TileData::TileType::coconut_1:
+            piece["coconutStage"] = 1;
+            break;
+        case TileData::TileType::coconut_2:
+            piece["coconutStage"] = 2;
+            break;
+        case TileData::TileType::fountain:
+            piece["fountainStage"] = std::clamp(data, 1, Fountain::STATE_NUMBER);
+            break;
+        case TileData::TileType::cow: {
+            const std::string mood = Cow::CurrentAnimation(&tile);
+            piece["cowMood"] = mood.empty() ? Json(nullptr) : Json(mood);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 Json CellOf(const Grid* grid) {
     Json cell;
     if (!grid) return cell;
@@ -132,6 +162,7 @@ Json CellOf(const Grid* grid) {
         piece["moving"] = tile->isMoving;
         piece["clearing"] = tile->isOnClearingProcess;
         AddSugarKeys(piece, *tile);
+        AddObstacleLooks(*tile, piece);
         cell["tile"] = piece;
     } else {
         cell["tile"] = nullptr;
