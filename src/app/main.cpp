@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "app/window.h"
+#include "board/read_json.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "platform/resources.h"
+#include "shell/level_map.h"
 #include "tools/level_tool.h"
 #include "tools/sim.h"
 #include "tools/soak.h"
@@ -59,6 +62,30 @@ std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
     return std::make_pair(*w, *h);
 }
 
+// A level named on the command line is read before any window opens, so that one that cannot
+// be played is reported (naming the file) instead of opening an empty board. 0 when it can.
+int CheckLevelToOpen(const tb::app::WindowOptions& window, const std::string& file,
+                     const char* argv0) {
+    const int number = window.level.value_or(1);
+    const std::string resource = "MapTangberry" + std::to_string(number);
+    std::optional<std::string> text = window.levelDocument;
+    if (!text) {
+        const tb::Resources resources(tb::Resources::FindAssetsDir(window.assetsDir, argv0));
+        text = resources.LoadText(resource);
+        if (!text) {
+            std::cerr << "tangberry: there is no level " << number << " (no " << resource
+                      << " among the levels)\n";
+            return kUsageError;
+        }
+    }
+    const LevelReadResult read = ReadJson::ReadDataJson(*text, 0, file.empty() ? resource : file);
+    if (!read.ok) {
+        std::cerr << "tangberry: " << read.error << "\n";
+        return kUsageError;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +125,20 @@ int main(int argc, char** argv) {
     app.add_option("--level-file", levelDocumentFile,
                    "Play this level document (as level --level, default 1)")
         ->check(CLI::ExistingFile);
+
+    std::string scene;
+    app.add_option("--scene", scene, "Start in this scene (default: Loading)")
+        ->check(CLI::IsMember({"Loading", "Home", "MapLevel", "GamePlay"}));
+    bool allLevels = false;
+    app.add_flag("--all-levels", allLevels,
+                 "Every level on the map can be opened; nothing is saved for it");
+
+    std::string pressName;
+    int pressFrame = 30;
+    app.add_option("--press", pressName,
+                   "With --screenshot: press the button of this name at frame --press-frame");
+    app.add_option("--press-frame", pressFrame, "Frame of the --press (default 30)")
+        ->check(CLI::Range(0, 1000000));
 
     std::vector<std::string> swapWords;
     int swapFrame = 150;
@@ -162,6 +203,9 @@ int main(int argc, char** argv) {
     }
 
     if (levelNumber > 0) window.level = levelNumber;
+    if (!scene.empty()) window.scene = scene;
+    if (!pressName.empty()) window.press = tb::app::WindowOptions::Press{pressName, pressFrame};
+    SizeScroll::openAllLevels = allLevels;
     if (!levelDocumentFile.empty()) {
         std::ifstream file(levelDocumentFile, std::ios::binary);
         std::ostringstream text;
@@ -171,6 +215,9 @@ int main(int argc, char** argv) {
             return kUsageError;
         }
         window.levelDocument = text.str();
+    }
+    if (window.level || window.levelDocument) {
+        if (const int status = CheckLevelToOpen(window, levelDocumentFile, argv[0])) return status;
     }
 
     auto [w, h] = *ParseSize(size);

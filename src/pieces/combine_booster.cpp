@@ -11,6 +11,7 @@
 #include "board/game_constants.h"
 #include "board/grid.h"
 #include "board/pooling_manager.h"
+#include "board/tile_spawner.h"
 #include "effects/effect_controller.h"
 #include "engine/map_controller.h"
 
@@ -373,6 +374,8 @@ Grid* CombineBooster::GetGridNearMagnet(Tile* root, Tile* target) {
 
 void CombineBooster::MagicXMagic(MapController* mapController, Tile* magic1, Tile* magic2) {
     if (!mapController) return;
+    TileSpawner* factory = mapController->tileSpawner;
+    if (factory) factory->magicxmagic = false;
     RaiseBusy();
     const bool withMagic = magic1 && magic2;
     const auto& cells = mapController->gridList;
@@ -396,7 +399,11 @@ void CombineBooster::MagicXMagic(MapController* mapController, Tile* magic1, Til
         After(mapController, kSpin, [cell] { cell->Damage(false); });
     }
     if (!withMagic) {
-        After(mapController, kSpin, [] { LowerBusy(); });
+        // A colour sugar's clear: another finished colour sugar may start the next one.
+        After(mapController, kSpin, [factory] {
+            LowerBusy();
+            if (factory) factory->isProcessMagicBoom = false;
+        });
         return;
     }
     Spin(magic1, kSpin);

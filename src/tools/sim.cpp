@@ -1,9 +1,15 @@
 #include "tools/sim.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -19,13 +25,24 @@
 #include "modes/load_mode_game.h"
 #include "modes/popsicle_controller.h"
 #include "modes/popup_game.h"
+#include "pieces/conveyor.h"
+#include "pieces/sugar.h"
 #include "pieces/tile.h"
+#include "pieces/tile_hooks.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "shell/all_button.h"
+#include "shell/all_panel.h"
+#include "shell/level_map.h"
+#include "shell/loading.h"
+#include "shell/popup_start.h"
+#include "shell/saved_progress.h"
+#include "shell/scenes.h"
 #include "tools/game_session.h"
 
 namespace {
@@ -57,6 +74,72 @@ double Rounded(double seconds) {
     return std::round(seconds * 1e6) / 1e6;
 }
 
+// --- belts, portals and the sugar family ---------------------------------------------------------
+
+Json ConveyorOf(const Grid& grid) {
+    if (!grid.hasConveyor || !grid.conveyor) return nullptr;
+    return {{"direction", Conveyor::DirectionName(grid.conveyor->conveyorDirection)},
+            {"shape", Conveyor::TypeName(grid.conveyor->conveyorType)}};
+}
+
+Json PortalOf(const Grid& grid) {
+    if (!grid.portal) return nullptr;
+    const Portal& portal = *grid.portal;
+    Json partner = nullptr;
+    if (portal.portalMatched && portal.portalMatched->grid)
+        partner =
+            Json::array({portal.portalMatched->grid->Column(), portal.portalMatched->grid->Row()});
+    return {{"type", portal.portalType == Portal::INTLET ? "inlet" : "outlet"},
+            {"partner", partner}};
+}
+
+// What a player sees of a sugar piece: its layers, or the colours its segments show.
+void AddSugarKeys(Json& piece, const Tile& tile) {
+    if (tile.Type() != TileData::TileType::sugar) return;
+    switch (tile.Modifier()) {
+        case TileData::TileModifierType::watermelon_O:
+        case TileData::TileModifierType::watermelon_I:
+            piece["watermelonLayers"] = tile.tileData.data;
+            break;
+        case TileData::TileModifierType::color:
+            piece["colorSugarSegments"] = tile.sugar_scr ? tile.sugar_scr->SegmentCount() : 0;
+            piece["colorSugarLit"] =
+                tile.sugar_scr ? Json(tile.sugar_scr->LitColors()) : Json::array();
+            break;
+        default:
+            piece["sugarLayers"] = tile.tileData.data;
+            break;
+    }
+}
+
+// What an obstacle shows the player beyond its type and count: the stage of its picture, or
+// the cow's mood. Only the pieces that have one get these keys.
+void AddObstacleLooks(const Tile& tile, Json& piece) {
+    const int data = tile.tileData.data;
+    switch (tile.Type()) {
+        case TileData::TileType::muffin:
+            // The picture of a muffin with n layers left is its n-th (the last layer's is 1).
+            piece["muffinStage"] = data > 0 ? data : 1;
+            break;
+        case TileData::TileType::coconut_1:
+            piece["coconutStage"] = 1;
+            break;
+        case TileData::TileType::coconut_2:
+            piece["coconutStage"] = 2;
+            break;
+        case TileData::TileType::fountain:
+            piece["fountainStage"] = std::clamp(data, 1, Fountain::STATE_NUMBER);
+            break;
+        case TileData::TileType::cow: {
+            const std::string mood = Cow::CurrentAnimation(&tile);
+            piece["cowMood"] = mood.empty() ? Json(nullptr) : Json(mood);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 Json CellOf(const Grid* grid) {
     Json cell;
     if (!grid) return cell;
@@ -68,6 +151,8 @@ Json CellOf(const Grid* grid) {
     cell["layer"] = GridDynamicTypeName(data.gridDynamicType);
     cell["paint"] = GridColorTypeName(data.gridColorType);
     cell["layerData"] = data.gridDynamicData;
+    cell["conveyor"] = ConveyorOf(*grid);
+    cell["portal"] = PortalOf(*grid);
     if (const Tile* tile = grid->tile) {
         Json piece;
         piece["type"] = TileTypeName(tile->Type());
@@ -76,6 +161,8 @@ Json CellOf(const Grid* grid) {
         piece["data"] = tile->tileData.data;
         piece["moving"] = tile->isMoving;
         piece["clearing"] = tile->isOnClearingProcess;
+        AddSugarKeys(piece, *tile);
+        AddObstacleLooks(*tile, piece);
         cell["tile"] = piece;
     } else {
         cell["tile"] = nullptr;
@@ -156,12 +243,86 @@ Json GoalsOf(const MapController* map) {
     return nullptr;
 }
 
+SizeScroll* LevelMapOf(GameSession& session) {
+    tb::Scene* scene = session.engine().scenes().Active();
+    return scene ? scene->root().GetComponentInChildren<SizeScroll>() : nullptr;
+}
+
+// Every level button of the map, bottom to top.
+Json LevelsOf(GameSession& session, const SizeScroll& levelMap) {
+    tb::Preferences& prefs = session.engine().prefs();
+    Json levels = Json::array();
+    for (const MapLevelEntry& entry : levelMap.Map().levels) {
+        const int L = entry.numericId;
+        const int stars = SavedProgress::Stars(prefs, L);
+        levels.push_back({{"number", L},
+                          {"mode", entry.mode},
+                          {"stars", stars},
+                          {"medal", stars == 3 && SavedProgress::IsFinished(prefs, L)},
+                          {"open", levelMap.IsOpen(L)},
+                          {"next", L == levelMap.level}});
+    }
+    return levels;
+}
+
+// The level popup while it is up: its level, the stars it shows, the mode and the goal line.
+Json LevelPopupOf(const SizeScroll& levelMap) {
+    std::optional<int> shown = levelMap.PopupShowing();
+    if (!shown) return nullptr;
+    int stars = 0;
+    for (const tb::Node* star : {levelMap.P_star1, levelMap.P_star2, levelMap.P_star3})
+        if (star && star->activeSelf()) ++stars;
+    std::string goal;
+    if (levelMap.forground)
+        if (const tb::Node* line = levelMap.forground->Find("Goal"); line && line->text)
+            goal = line->text->text;
+    return {{"level", *shown}, {"stars", stars}, {"mode", Contance::MODE}, {"goal", goal}};
+}
+
+// The side panel, its purchase dialog and the quit popup, on the screens that have them.
+Json PanelsOf(GameSession& session) {
+    tb::Scene* scene = session.engine().scenes().Active();
+    if (!scene) return nullptr;
+    const AllPanel* side = scene->root().GetComponentInChildren<AllPanel>();
+    const AllButton* quit = scene->root().GetComponentInChildren<AllButton>();
+    const Bg2Controller* dialog = scene->root().GetComponentInChildren<Bg2Controller>();
+    if (!side && !quit) return nullptr;
+    Json panels;
+    panels["open"] = side && side->isShow;
+    panels["tab"] = side && side->isShow ? Json(side->savedName) : Json(nullptr);
+    panels["title"] = side && side->isShow ? Json(side->Title()) : Json(nullptr);
+    panels["dialog"] = dialog && dialog->Shown() ? Json(dialog->Message()) : Json(nullptr);
+    panels["quit"] = quit && quit->QuitShown();
+    return panels;
+}
+
+// The boosters owned: row breakers, column breakers, breakers.
+Json BoostersOf(GameSession& session) {
+    tb::Preferences& prefs = session.engine().prefs();
+    return Json::array({prefs.GetInt("numberitem1", 0), prefs.GetInt("numberitem2", 0),
+                        prefs.GetInt("numberitem3", 0)});
+}
+
+// The saved switches, and what the sound output is doing.
+Json AudioOf(GameSession& session) {
+    tb::Engine& engine = session.engine();
+    Json audio;
+    audio["music"] = engine.prefs().GetString("MUSIC", "ON");
+    audio["sound"] = engine.prefs().GetString("SOUND", "ON");
+    const auto* output = dynamic_cast<const tb::NullAudio*>(&engine.audio());
+    audio["track"] = output && output->MusicPlaying() ? Json(output->MusicClip()) : Json(nullptr);
+    audio["musicMuted"] = output && output->MusicMuted();
+    audio["effectsMuted"] = output && output->EffectsMuted();
+    return audio;
+}
+
 Json Dump(GameSession& session) {
     MapController* map = session.map();
     GamePlayController* flow = session.flow();
     Json state;
     state["time"] = Rounded(session.Time());
     state["frame"] = session.FrameCount();
+    state["scene"] = session.SceneName();
     state["level"] = Contance::NUMBER_LEVEL;
     state["state"] = GameStateName(ManagerGame::gameState);
     state["mode"] = Contance::MODE;
@@ -174,11 +335,16 @@ Json Dump(GameSession& session) {
     state["width"] = Contance::width;
     state["height"] = Contance::height;
     state["hint"] = HintOf(map);
-    state["stars"] = StarsNow();
-    state["popup"] = PopupName(session);
+    state["stars"] = session.SceneName() == GameConstants::GAMEPLAY_SCENE_NAME ? StarsNow() : 0;
+    SizeScroll* levelMap = LevelMapOf(session);
+    state["popup"] = levelMap ? LevelPopupOf(*levelMap) : PopupName(session);
     state["coins"] = session.engine().prefs().GetInt("coins", 0);
     state["buttons"] = PressableNames(session);
     state["goals"] = GoalsOf(map);
+    if (levelMap) state["levels"] = LevelsOf(session, *levelMap);
+    if (Json panels = PanelsOf(session); !panels.is_null()) state["panel"] = panels;
+    state["boosters"] = BoostersOf(session);
+    state["audio"] = AudioOf(session);
     Json cells = Json::array();
     if (map)
         for (const Grid* grid : map->gridList)
@@ -205,14 +371,45 @@ bool ParseInt(const std::string& text, int& value) {
     }
 }
 
+// The largest arguments a script may give: a day of game time, and a day's frames at 60 a
+// second. Beyond them a run would take hours of wall time, and seconds that overflow a float
+// would never end at all.
+constexpr double kMaxScriptSeconds = 86400;
+constexpr int kMaxScriptFrames = 86400 * 60;
+
 bool ParseSeconds(const std::string& text, double& value) {
     try {
         size_t used = 0;
         value = std::stod(text, &used);
-        return used == text.size() && std::isfinite(value) && value >= 0;
+        return used == text.size() && std::isfinite(value) && value >= 0 &&
+               value <= kMaxScriptSeconds;
     } catch (...) {
         return false;
     }
+}
+
+std::string SecondsText(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
+// Why `path` cannot be read as a text file; empty when it can be opened.
+std::string Unreadable(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+    if (!std::ifstream(path, std::ios::binary)) return std::strerror(errno);
+    return {};
+}
+
+// Reads the whole of `path` into `text`; why it could not, or empty.
+std::string ReadText(const std::string& path, std::string& text) {
+    if (std::string problem = Unreadable(path); !problem.empty()) return problem;
+    std::ifstream file(path, std::ios::binary);
+    char buffer[1 << 16];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        text.append(buffer, static_cast<size_t>(file.gcount()));
+    return file.bad() ? "read error" : "";
 }
 
 class ScriptRunner {
@@ -237,12 +434,32 @@ class ScriptRunner {
         if (command == "tap") return Tap(parts);
         if (command == "dump") return DumpState(parts);
         if (command == "press") return Press(parts);
+        if (command == "back") return Back(parts);
         return Fail("unknown command '" + command + "'");
+    }
+
+    // The game asked to quit (the back key with nothing left to close): the script ends.
+    bool QuitRequested() { return session_.engine().QuitRequested(); }
+
+    // A map whose file could not be read stops the script with the map's message.
+    bool CheckMap() {
+        SizeScroll* levelMap = LevelMapOf(session_);
+        if (levelMap && !levelMap->LoadError().empty()) {
+            if (!mapErrorReported_) {
+                mapErrorReported_ = true;
+                return Fail("the level map could not be read: " + levelMap->LoadError());
+            }
+            return false;
+        }
+        return true;
     }
 
   private:
     bool Fail(const std::string& message) {
-        err_ << "sim: line " << line_ << ": " << message << "\n";
+        if (line_ > 0)
+            err_ << "sim: line " << line_ << ": " << message << "\n";
+        else
+            err_ << "sim: " << message << "\n";
         return false;
     }
 
@@ -256,8 +473,9 @@ class ScriptRunner {
     bool Frames(const std::vector<std::string>& parts) {
         int count = 0;
         if (!Expect(parts, 1, 1, "frames N")) return false;
-        if (!ParseInt(parts[1], count) || count < 0)
-            return Fail("frames needs a count of 0 or more, not '" + parts[1] + "'");
+        if (!ParseInt(parts[1], count) || count < 0 || count > kMaxScriptFrames)
+            return Fail("frames needs a count from 0 to " + std::to_string(kMaxScriptFrames) +
+                        ", not '" + parts[1] + "'");
         session_.Frames(count);
         return true;
     }
@@ -266,7 +484,8 @@ class ScriptRunner {
         double seconds = 0;
         if (!Expect(parts, 1, 1, "wait SECONDS")) return false;
         if (!ParseSeconds(parts[1], seconds))
-            return Fail("wait needs seconds of 0 or more, not '" + parts[1] + "'");
+            return Fail("wait needs seconds from 0 to " + SecondsText(kMaxScriptSeconds) +
+                        ", not '" + parts[1] + "'");
         session_.Wait(static_cast<float>(seconds));
         return true;
     }
@@ -275,15 +494,36 @@ class ScriptRunner {
         double seconds = 120;
         if (!Expect(parts, 0, 1, "rest [SECONDS]")) return false;
         if (parts.size() == 2 && !ParseSeconds(parts[1], seconds))
-            return Fail("rest needs seconds of 0 or more, not '" + parts[1] + "'");
+            return Fail("rest needs seconds from 0 to " + SecondsText(kMaxScriptSeconds) +
+                        ", not '" + parts[1] + "'");
         if (!RunUntilSettled(static_cast<float>(seconds)))
-            return Fail("the board did not come to rest within " + parts.back() + " s");
+            return Fail(session_.SceneName() == GameConstants::GAMEPLAY_SCENE_NAME
+                            ? "the board did not come to rest within " + SecondsText(seconds) + " s"
+                            : "the screen did not settle within " + SecondsText(seconds) + " s");
         return true;
     }
 
-    // Settled: a popup waits for the player, or the board is at rest with no level end under
-    // way (a won level runs on to its popup).
+    // Settled: no scene is loading, and in a level a popup waits for the player or the board
+    // is at rest with no level end under way (a won level runs on to its popup); on another
+    // screen, nothing is sliding in or out.
     bool Settled() {
+        if (LoadingHandler::loading && LoadingHandler::loading->IsLoading()) return false;
+        // A scene that has just opened starts its components in the next frame.
+        if (tb::Scene* open = session_.engine().scenes().Active()) {
+            std::weak_ptr<const void> token = open->root().LifeToken();
+            if (lastSettledScene_.expired() || lastSettledScene_.lock() != token.lock()) {
+                lastSettledScene_ = token;
+                return false;
+            }
+        }
+        if (session_.SceneName() != GameConstants::GAMEPLAY_SCENE_NAME) {
+            SizeScroll* levelMap = LevelMapOf(session_);
+            if (!levelMap) return true;
+            if (levelMap->PopupClosing() || levelMap->Leaving()) return false;
+            if (levelMap->PopupShowing() && levelMap->forground)
+                return levelMap->forground->localPosition.y == 0.f;
+            return true;
+        }
         if (!PopupName(session_).is_null()) return true;
         if (Contance::GAME_WIN || Contance::GAME_LOSE) return false;
         if (PopupGame* popup = PopupOf(session_); popup && popup->IsClosing()) return false;
@@ -347,9 +587,18 @@ class ScriptRunner {
         return true;
     }
 
+    bool Back(const std::vector<std::string>& parts) {
+        if (!Expect(parts, 0, 0, "back")) return false;
+        if (!HandleBackKey(session_.engine())) session_.engine().RequestQuit();
+        session_.Frame();
+        return true;
+    }
+
     bool DumpState(const std::vector<std::string>& parts) {
         if (!Expect(parts, 0, 0, "dump")) return false;
-        out_ << Dump(session_).dump() << "\n";
+        // Flushed at once, so that a program driving the game through a pipe sees each state as
+        // soon as it is asked for.
+        out_ << Dump(session_).dump() << "\n" << std::flush;
         return true;
     }
 
@@ -357,6 +606,8 @@ class ScriptRunner {
     std::ostream& out_;
     std::ostream& err_;
     int line_ = 0;
+    bool mapErrorReported_ = false;
+    std::weak_ptr<const void> lastSettledScene_;  // the open scene, once it has had a frame
 };
 
 }  // namespace
@@ -378,6 +629,12 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     app.add_option("--prefs", prefs, "Saved preferences file (default: none kept)");
     app.add_option("--coins", coins, "Saved coin balance before the level opens")
         ->check(CLI::Range(0, 1000000000));
+    std::string scene = std::string(GameConstants::GAMEPLAY_SCENE_NAME);
+    app.add_option("--scene", scene, "Scene to start in (default GamePlay)")
+        ->check(CLI::IsMember({"Loading", "Home", "MapLevel", "GamePlay"}));
+    bool allLevels = false;
+    app.add_flag("--all-levels", allLevels,
+                 "Every level on the map can be opened; nothing is saved for it");
     app.add_option("script", scriptFile, "Script file (default: standard input)");
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -396,39 +653,63 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     options.seed = seed;
     options.dt = static_cast<float>(dt);
     options.prefsPath = prefs;
+    options.scene = scene;
+    SizeScroll::openAllLevels = allLevels;
     if (!assets.empty()) options.assetsDir = assets;
     if (!levelFile.empty()) {
-        std::ifstream file(levelFile, std::ios::binary);
-        if (!file) {
-            err << "sim: cannot read level file " << levelFile << "\n";
+        std::string text;
+        const std::string problem = ReadText(levelFile, text);
+        if (!problem.empty()) {
+            err << "sim: cannot read level file " << levelFile << ": " << problem << "\n";
             return 2;
         }
-        std::ostringstream text;
-        text << file.rdbuf();
-        options.levelDocument = text.str();
+        options.levelDocument = std::move(text);
     }
 
     std::ifstream scriptStream;
     std::istream* script = &in;
     if (!scriptFile.empty()) {
-        scriptStream.open(scriptFile);
-        if (!scriptStream) {
-            err << "sim: cannot read script " << scriptFile << "\n";
+        const std::string problem = Unreadable(scriptFile);
+        if (!problem.empty()) {
+            err << "sim: cannot read script " << scriptFile << ": " << problem << "\n";
             return 2;
         }
+        scriptStream.open(scriptFile);
         script = &scriptStream;
+    } else if (in.rdbuf() == std::cin.rdbuf()) {
+        // A folder on standard input reads as an empty script: refused like a folder named.
+        struct stat input {};
+        if (fstat(STDIN_FILENO, &input) == 0 && S_ISDIR(input.st_mode)) {
+            err << "sim: cannot read the script from standard input: it is a folder\n";
+            return 2;
+        }
     }
 
     GameSession session(options);
-    if (coins >= 0) session.engine().prefs().SetInt("coins", coins);
+    tb::Preferences& saved = session.engine().prefs();
+    if (!saved.NotSavedReason().empty())
+        err << "sim: progress cannot be saved to " << saved.Path() << ": " << saved.NotSavedReason()
+            << "\n";
+    if (coins >= 0) {
+        saved.SetInt("coins", coins);
+        saved.Flush();
+    }
     std::string error;
     if (!session.Open(&error)) {
         err << "sim: " << error << "\n";
         return 2;
     }
     ScriptRunner runner(session, out, err);
+    if (!runner.CheckMap()) return 2;
     std::string line;
-    for (int lineNumber = 1; std::getline(*script, line); ++lineNumber)
-        if (!runner.Run(lineNumber, line)) return 2;
+    int lineNumber = 1;
+    for (; std::getline(*script, line); ++lineNumber) {
+        if (!runner.Run(lineNumber, line) || !runner.CheckMap()) return 2;
+        if (runner.QuitRequested()) break;
+    }
+    if (script->bad()) {
+        err << "sim: line " << lineNumber << ": the script could not be read further\n";
+        return 2;
+    }
     return 0;
 }
