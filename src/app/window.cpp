@@ -64,6 +64,43 @@ void PressByName(Engine& engine, const std::string& name) {
     log::warn("No button '" + name + "' can be pressed now");
 }
 
+// Told once at start when the player's progress cannot be saved this run: a banner across the
+// bottom of the screen over every scene, for a few seconds (the log says why in full).
+class NotSavedNotice : public Component {
+  public:
+    static constexpr float kShownSeconds = 8.f;
+
+    static void ShowIfNeeded(Engine& engine) {
+        if (engine.prefs().NotSavedReason().empty()) return;
+        Node* banner = engine.scenes().Persistent().root().CreateChild("NotSavedNotice");
+        banner->AddComponent<NotSavedNotice>();
+        SpriteRenderer& back = banner->AddSprite("");
+        back.size = {8.8f, 1.5f};
+        back.color = Color{0.45f, 0.05f, 0.1f, 0.9f};
+        Node* text = banner->CreateChild("Text");
+        text->sortingOrder = 1;
+        TextRenderer& line =
+            text->AddText("Progress cannot be saved\nStars and settings last until you quit");
+        line.size = 0.4f;
+        line.color = Color::White();
+    }
+
+    void Update(float dt) override {
+        shown_ += dt;
+        if (shown_ >= kShownSeconds) {
+            node().Destroy();
+            return;
+        }
+        // Kept at the bottom of whichever scene is open, whatever its camera.
+        const Camera& camera = engine().camera();
+        node().localPosition = {camera.center.x, camera.center.y - camera.orthographicSize + 1.2f,
+                                0};
+    }
+
+  private:
+    float shown_ = 0;
+};
+
 // A frame that took longer (a stall, a breakpoint, a dragged window) advances the game by this
 // much only, so that nothing jumps across the screen.
 constexpr float kLongestFrame = 1.f / 20.f;
@@ -268,6 +305,7 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     Engine engine(engineOptions);
     if (engine.resources().AssetsDir().empty()) log::warn("No assets folder found");
     engine.SetAudio(OpenAudio(engine.resources()));
+    NotSavedNotice::ShowIfNeeded(engine);
 
     SdlRenderer renderer(sdlRenderer.get(), engine.resources());
     engine.SetRenderer(&renderer);

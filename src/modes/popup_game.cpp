@@ -187,7 +187,7 @@ void PopupGame::CheckStars() {
     tb::Preferences& prefs = engine().prefs();
     const int stars = CountStarLevel::StarsFor(Contance::SCORE, Contance::SCORES);
     const std::string key = LevelKey("NumberStar");
-    // The stored count is never lowered; what the player earned is saved at once.
+    // The stored count is never lowered.
     if (stars > prefs.GetInt(key, 0)) {
         prefs.SetInt(key, stars);
         prefs.Flush();
@@ -320,6 +320,7 @@ void PopupGame::Button_Reset() {
 void PopupGame::ApplyMusic(bool on) {
     if (!IsAwake()) return;
     engine().prefs().SetString("MUSIC", on ? kOn : kOff);
+    engine().prefs().Flush();
     engine().audio().SetMusicMuted(!on);
 }
 
@@ -327,6 +328,7 @@ void PopupGame::ApplySound(bool on) {
     if (!IsAwake()) return;
     if (on) {
         engine().prefs().SetString("SOUND", kOn);
+        engine().prefs().Flush();
         engine().audio().SetEffectsMuted(false);
         return;
     }
