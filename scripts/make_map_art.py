@@ -217,8 +217,9 @@ def map_background(name, theme):
                    'C480 350 400 310 290 335 C180 360 100 310 -10 330 Z" fill="#9a5a2e" '
                    'opacity="0.55"/>\n')
     out.append('<rect x="0" y="0" width="%d" height="90" fill="url(#seamTop)"/>\n' % BG_W)
-    out.append('<rect x="0" y="%d" width="%d" height="90" fill="url(#seamBottom)"/>\n'
-               % (BG_H - 90, BG_W))
+    if name != "map_bg_bottom":  # nothing lies below the bottom one
+        out.append('<rect x="0" y="%d" width="%d" height="90" fill="url(#seamBottom)"/>\n'
+                   % (BG_H - 90, BG_W))
     # The road: an edge, the road, and a dashed line of sprinkles down its middle.
     path = road_path()
     out.append('<path d="%s" stroke="%s" stroke-width="62" fill="none" stroke-linecap="round" '
