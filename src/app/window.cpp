@@ -51,19 +51,6 @@ void PushScriptedSwap(Engine& engine, const WindowOptions::Swap& swap, int frame
     if (step == 1) engine.input().PushMove(*to);
     if (step == 2) engine.input().PushUp(*to);
 }
-// Presses a button of the open screen by the name the tools use; a name that cannot be
-// pressed now is reported.
-void PressByName(Engine& engine, const std::string& name) {
-    Scene* scene = engine.scenes().Active();
-    if (scene)
-        for (Button* button : PressableButtons(scene->root()))
-            if (button->buttonName == name) {
-                button->Press();
-                return;
-            }
-    log::warn("No button '" + name + "' can be pressed now");
-}
-
 // Told once at start when the player's progress cannot be saved this run: a banner across the
 // bottom of the screen over every scene, for a few seconds (the log says why in full).
 class NotSavedNotice : public Component {
@@ -100,6 +87,19 @@ class NotSavedNotice : public Component {
   private:
     float shown_ = 0;
 };
+
+// Presses a button of the open screen by the name the tools use; a name that cannot be
+// pressed now is reported.
+void PressByName(Engine& engine, const std::string& name) {
+    Scene* scene = engine.scenes().Active();
+    if (scene)
+        for (Button* button : PressableButtons(scene->root()))
+            if (button->buttonName == name) {
+                button->Press();
+                return;
+            }
+    log::warn("No button '" + name + "' can be pressed now");
+}
 
 // A frame that took longer (a stall, a breakpoint, a dragged window) advances the game by this
 // much only, so that nothing jumps across the screen.

@@ -187,7 +187,7 @@ void PopupGame::CheckStars() {
     tb::Preferences& prefs = engine().prefs();
     const int stars = CountStarLevel::StarsFor(Contance::SCORE, Contance::SCORES);
     const std::string key = LevelKey("NumberStar");
-    // The stored count is never lowered.
+    // The stored count is never lowered; what the player earned is saved at once.
     if (stars > prefs.GetInt(key, 0)) {
         prefs.SetInt(key, stars);
         prefs.Flush();

@@ -370,27 +370,6 @@ TEST(WindowScreenshot, KeepsThePortraitPictureInsideOtherWindowShapes) {
     }
 }
 
-// The home screen and the map drawn with all their art; pressing a level shows its popup.
-TEST(WindowScreenshot, ShowsTheHomeScreenTheMapAndTheLevelPopup) {
-    for (const char* scene : {"Home", "MapLevel"}) {
-        SCOPED_TRACE(scene);
-        Picture shot = Screenshot(30, std::string("--scene ") + scene);
-        ASSERT_EQ(shot.width, 540);
-        std::set<uint32_t> colours(shot.pixels.begin(), shot.pixels.end());
-        EXPECT_GT(colours.size(), 500u);
-        size_t placeholder = 0;
-        for (uint32_t p : shot.pixels)
-            placeholder += IsPlaceholderMagenta(p) ? 1 : 0;
-        EXPECT_LT(placeholder, shot.pixels.size() / 200) << "every picture was found";
-    }
-    Picture map = Screenshot(60, "--scene MapLevel");
-    Picture popup = Screenshot(60, "--scene MapLevel --press level1 --press-frame 5");
-    ASSERT_FALSE(map.pixels.empty());
-    // The popup's panel dims the map around the dialog.
-    const uint32_t before = map.At(20, 900), after = popup.At(20, 900);
-    EXPECT_LT(((after >> 8) & 0xff), ((before >> 8) & 0xff));
-}
-
 TEST(WindowScreenshot, TellsThePlayerOnScreenWhenProgressCannotBeSaved) {
     // A folder with someone's files in it where the preferences file should be: it is left
     // alone, and the player sees that nothing will be kept.
@@ -412,6 +391,27 @@ TEST(WindowScreenshot, TellsThePlayerOnScreenWhenProgressCannotBeSaved) {
     };
     EXPECT_EQ(differing(0, 700), 0);
     EXPECT_GT(differing(840, 935), saved.width * 40);
+}
+
+// The home screen and the map drawn with all their art; pressing a level shows its popup.
+TEST(WindowScreenshot, ShowsTheHomeScreenTheMapAndTheLevelPopup) {
+    for (const char* scene : {"Home", "MapLevel"}) {
+        SCOPED_TRACE(scene);
+        Picture shot = Screenshot(30, std::string("--scene ") + scene);
+        ASSERT_EQ(shot.width, 540);
+        std::set<uint32_t> colours(shot.pixels.begin(), shot.pixels.end());
+        EXPECT_GT(colours.size(), 500u);
+        size_t placeholder = 0;
+        for (uint32_t p : shot.pixels)
+            placeholder += IsPlaceholderMagenta(p) ? 1 : 0;
+        EXPECT_LT(placeholder, shot.pixels.size() / 200) << "every picture was found";
+    }
+    Picture map = Screenshot(60, "--scene MapLevel");
+    Picture popup = Screenshot(60, "--scene MapLevel --press level1 --press-frame 5");
+    ASSERT_FALSE(map.pixels.empty());
+    // The popup's panel dims the map around the dialog.
+    const uint32_t before = map.At(20, 900), after = popup.At(20, 900);
+    EXPECT_LT(((after >> 8) & 0xff), ((before >> 8) & 0xff));
 }
 
 TEST(WindowCommandLine, ExitStatuses) {
