@@ -253,6 +253,8 @@ void ClickItem::Click() {
     tb::Preferences& prefs = engine().prefs();
     PlayClick();
     Contance::NUMBER_LEVEL = L;
+    // The win popup's title shows this number; a level played before must not leave its own.
+    Contance::CURRENT_LEVEL = L;
     SetShown(bg, true);
     ShowP_Star(SavedKeys::ReadInt(prefs, SavedKeys::NumberStar(L)));
     if (title) title->text = std::to_string(L);
@@ -597,7 +599,6 @@ void SizeScroll::SetActive() {
 }
 
 void SizeScroll::SetCovered(bool covered) {
-    if (covered == covered_) return;
     covered_ = covered;
     RefreshLevelButtons();
 }

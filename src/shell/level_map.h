@@ -189,9 +189,10 @@ class SizeScroll : public tb::Component {
     void PopupOpened(int L);
     // The back key: closes the popup if it is up. False when there was nothing to close.
     bool BackKey();
-    // Another panel (the side panel, its dialogs, the quit popup) covers the map: the level
-    // buttons and the scrolling wait until it has gone.
+    // A panel of another part of the game covers the map: while it does, the level buttons
+    // take no presses and the map does not scroll.
     void SetCovered(bool covered);
+    bool IsCovered() const { return covered_; }
 
   private:
     void BuildBackgrounds();

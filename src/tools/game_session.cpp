@@ -24,6 +24,7 @@ void ResetRunState() {
     Contance::GAME_LOSE = false;
     Contance::GAME_PAUSE = false;
     Contance::SCORE = 0;
+    Contance::CURRENT_LEVEL = 0;
 }
 
 }  // namespace

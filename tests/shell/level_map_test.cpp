@@ -43,6 +43,7 @@ class LevelMapTest : public ::testing::Test {
     }
     void TearDown() override {
         SizeScroll::openAllLevels = false;
+        Contance::CURRENT_LEVEL = 0;
         tbtest::ResetBoardGlobals();
     }
 
@@ -171,9 +172,11 @@ TEST_F(LevelMapTest, ThePopupShowsTheLevelAndPlayOpensItBehindTheLoadingBar) {
     Won(5, 2);  // played before: its popup shows its stars
     SizeScroll& levels = Open();
     ASSERT_TRUE(levels.IsOpen(5));
+    Contance::CURRENT_LEVEL = 1;  // the level played last
     ASSERT_TRUE(Press("level5"));
     ASSERT_EQ(levels.PopupShowing(), 5);
     EXPECT_EQ(Contance::NUMBER_LEVEL, 5);
+    EXPECT_EQ(Contance::CURRENT_LEVEL, 5) << "the win popup will show level 5";
     EXPECT_EQ(Contance::MODE, "boss_battle");
     EXPECT_EQ(map->ButtonOf(5)->goal->text, "Splat the Boss!");
     EXPECT_EQ(map->ButtonOf(5)->title->text, "5");
@@ -274,6 +277,14 @@ TEST_F(LevelMapTest, ADragScrollsWithoutPressingAndATapPresses) {
     input.PushWheel(-50);
     Frames(1);
     EXPECT_FLOAT_EQ(scroll.Position(), scroll.maxY);
+
+    // Under another part's panel the map neither scrolls nor takes taps.
+    levels.SetCovered(true);
+    input.PushWheel(2);
+    Frames(1);
+    EXPECT_FLOAT_EQ(scroll.Position(), scroll.maxY);
+    EXPECT_FALSE(Pressable("level1"));
+    levels.SetCovered(false);
 
     // A tap on level 1 opens its popup.
     const tb::Vec2 tap = OnScreen(1);
