@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "app/window.h"
+#include "board/read_json.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "platform/resources.h"
 #include "shell/level_map.h"
 #include "tools/level_tool.h"
 #include "tools/sim.h"
+#include "tools/soak.h"
 #include "tools/sound_bank.h"
 
 namespace {
@@ -32,6 +35,11 @@ int RunLevelCommand(const std::string& file) {
 int RunSim(int argc, char** argv) {
     std::vector<std::string> args(argv + 2, argv + argc);
     return RunSimCommand(args, std::cin, std::cout, std::cerr);
+}
+
+int RunSoak(int argc, char** argv) {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return RunSoakCommand(args, std::cout, std::cerr);
 }
 
 int RunMakeSounds(const std::string& dir) {
@@ -54,10 +62,35 @@ std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
     return std::make_pair(*w, *h);
 }
 
+// A level named on the command line is read before any window opens, so that one that cannot
+// be played is reported (naming the file) instead of opening an empty board. 0 when it can.
+int CheckLevelToOpen(const tb::app::WindowOptions& window, const std::string& file,
+                     const char* argv0) {
+    const int number = window.level.value_or(1);
+    const std::string resource = "MapTangberry" + std::to_string(number);
+    std::optional<std::string> text = window.levelDocument;
+    if (!text) {
+        const tb::Resources resources(tb::Resources::FindAssetsDir(window.assetsDir, argv0));
+        text = resources.LoadText(resource);
+        if (!text) {
+            std::cerr << "tangberry: there is no level " << number << " (no " << resource
+                      << " among the levels)\n";
+            return kUsageError;
+        }
+    }
+    const LevelReadResult read = ReadJson::ReadDataJson(*text, 0, file.empty() ? resource : file);
+    if (!read.ok) {
+        std::cerr << "tangberry: " << read.error << "\n";
+        return kUsageError;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "sim") return RunSim(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "soak") return RunSoak(argc, argv);
 
     CLI::App app{"Tangberry, a match-3 puzzle game of fruit, juice and sweets"};
     app.require_subcommand(0, 1);
@@ -121,6 +154,7 @@ int main(int argc, char** argv) {
     level->add_option("FILE", levelFile, "Level file (JSON)")->required();
 
     app.add_subcommand("sim", "Play a level headless from a script (see README)");
+    app.add_subcommand("soak", "Play levels headless with random moves, checking every turn");
 
     CLI::App* makeSounds =
         app.add_subcommand("make-sounds", "Write the synthesised sound effects as WAV files");
@@ -181,6 +215,9 @@ int main(int argc, char** argv) {
             return kUsageError;
         }
         window.levelDocument = text.str();
+    }
+    if (window.level || window.levelDocument) {
+        if (const int status = CheckLevelToOpen(window, levelDocumentFile, argv[0])) return status;
     }
 
     auto [w, h] = *ParseSize(size);

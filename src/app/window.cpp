@@ -51,6 +51,43 @@ void PushScriptedSwap(Engine& engine, const WindowOptions::Swap& swap, int frame
     if (step == 1) engine.input().PushMove(*to);
     if (step == 2) engine.input().PushUp(*to);
 }
+// Told once at start when the player's progress cannot be saved this run: a banner across the
+// bottom of the screen over every scene, for a few seconds (the log says why in full).
+class NotSavedNotice : public Component {
+  public:
+    static constexpr float kShownSeconds = 8.f;
+
+    static void ShowIfNeeded(Engine& engine) {
+        if (engine.prefs().NotSavedReason().empty()) return;
+        Node* banner = engine.scenes().Persistent().root().CreateChild("NotSavedNotice");
+        banner->AddComponent<NotSavedNotice>();
+        SpriteRenderer& back = banner->AddSprite("");
+        back.size = {8.8f, 1.5f};
+        back.color = Color{0.45f, 0.05f, 0.1f, 0.9f};
+        Node* text = banner->CreateChild("Text");
+        text->sortingOrder = 1;
+        TextRenderer& line =
+            text->AddText("Progress cannot be saved\nStars and settings last until you quit");
+        line.size = 0.4f;
+        line.color = Color::White();
+    }
+
+    void Update(float dt) override {
+        shown_ += dt;
+        if (shown_ >= kShownSeconds) {
+            node().Destroy();
+            return;
+        }
+        // Kept at the bottom of whichever scene is open, whatever its camera.
+        const Camera& camera = engine().camera();
+        node().localPosition = {camera.center.x, camera.center.y - camera.orthographicSize + 1.2f,
+                                0};
+    }
+
+  private:
+    float shown_ = 0;
+};
+
 // Presses a button of the open screen by the name the tools use; a name that cannot be
 // pressed now is reported.
 void PressByName(Engine& engine, const std::string& name) {
@@ -268,6 +305,7 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     Engine engine(engineOptions);
     if (engine.resources().AssetsDir().empty()) log::warn("No assets folder found");
     engine.SetAudio(OpenAudio(engine.resources()));
+    NotSavedNotice::ShowIfNeeded(engine);
 
     SdlRenderer renderer(sdlRenderer.get(), engine.resources());
     engine.SetRenderer(&renderer);

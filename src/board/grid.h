@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "board/grid_data.h"
+#include "pieces/conveyor.h"
 #include "pieces/tile.h"
 #include "platform/math.h"
 #include "platform/node.h"
 
-class Conveyor;
 class MapController;
 class Popsicle;
-class Portal;
 
 class Grid : public tb::CloneableComponent<Grid> {
   public:
@@ -121,6 +120,25 @@ class Grid : public tb::CloneableComponent<Grid> {
                                 Tile::MoveFinishType finishType, bool isSoundDrop);
     void FinishMoving(bool swapping);
     static std::vector<Direction> GetDroppableDiagonalDirections(Direction dir);
+
+    // --- conveyors and portals (belt moves hand the cell's contents on) -------------------
+    void SetConveyor(Conveyor* made);
+    // The shape the belts around the cell give its conveyor.
+    Conveyor::ConveyorType GetConveyorType() const;
+    void SetPortal(Portal* made);
+    // Takes another cell's node of contents (the piece and the layer picture, or the paint),
+    // keeping it where it is on screen.
+    void SetDynamicComponent(tb::Node* holder);
+    void SetStaticComponent(tb::Node* holder);
+    // Slides the node of contents to the cell's centre; the piece is moving meanwhile. Return 0.
+    float MoveDynamicComponentToCenter(float time);
+    float MoveStaticComponentToCenter(float time);
+    // Slides the node on to destFrom, puts it at sourceTo and slides it to the centre (a belt
+    // link: out past the end of one run, in from before the start of the next). Return 0.
+    float MoveDynamicComponentByBelt(tb::Vec3 destFrom, tb::Vec3 sourceTo, float timeToDestFrom,
+                                     float timeToMoveCenterGrid);
+    float MoveStaticComponentByBelt(tb::Vec3 destFrom, tb::Vec3 sourceTo, float timeToDestFrom,
+                                    float timeToMoveCenterGrid);
 
     // --- damage and layers ----------------------------------------------------------------
     bool Damage(bool isAffectNearby);

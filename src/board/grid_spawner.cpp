@@ -183,51 +183,36 @@ Conveyor* GridSpawner::CreateNewConveyor(Grid* grid, const P_Conveyor& pConveyor
     made->localEulerAngles = {};
     auto* conveyor = made->GetComponent<Conveyor>();
     if (!conveyor) return nullptr;
+    conveyor->FindParts();
+    using Direction = Conveyor::ConveyorDirection;
     const std::string_view word = board_text::Trim(pConveyor.data_Conveyor);
     if (word == "up")
-        conveyor->direction = Conveyor::ConveyorDirection::UP;
+        conveyor->SetConveyorDirection(Direction::UP);
     else if (word == "down")
-        conveyor->direction = Conveyor::ConveyorDirection::DOWN;
+        conveyor->SetConveyorDirection(Direction::DOWN);
     else if (word == "left")
-        conveyor->direction = Conveyor::ConveyorDirection::LEFT;
+        conveyor->SetConveyorDirection(Direction::LEFT);
     else if (word == "right")
-        conveyor->direction = Conveyor::ConveyorDirection::RIGHT;
-    made->localScale = tb::Vec3::One();
+        conveyor->SetConveyorDirection(Direction::RIGHT);
     grid->node().AddChild(std::move(made));
-    grid->conveyor = conveyor;
-    conveyor->grid = grid;
+    grid->SetConveyor(conveyor);
     return conveyor;
 }
 
 void GridSpawner::SetConveyorsProperties(const std::vector<Conveyor*>& conveyorList) {
-    // Each conveyor shows the straight belt picture turned to its direction; the corner shapes
-    // of a loop are drawn once the belt move exists.
-    const std::string& line = staticSpriteGrid.size() > CONVEYOR_LINE_INDEX
-                                  ? staticSpriteGrid[CONVEYOR_LINE_INDEX]
-                                  : std::string();
+    auto sprite = [this](size_t index) {
+        return index < staticSpriteGrid.size() ? staticSpriteGrid[index] : std::string();
+    };
     for (Conveyor* conveyor : conveyorList) {
-        if (!conveyor || !conveyor->grid) continue;
-        tb::Node& node = conveyor->node();
-        if (node.sprite) {
-            node.sprite->picture = line;
-            node.sprite->visible = true;
-        }
-        float angle = 0;
-        switch (conveyor->direction) {
-            case Conveyor::ConveyorDirection::LEFT:
-                angle = 180;
-                break;
-            case Conveyor::ConveyorDirection::RIGHT:
-                angle = 0;
-                break;
-            case Conveyor::ConveyorDirection::UP:
-                angle = 90;
-                break;
-            case Conveyor::ConveyorDirection::DOWN:
-                angle = 270;
-                break;
-        }
-        node.localEulerAngles = {0, 0, angle};
+        if (!conveyor) continue;
+        tb::Node* parent = conveyor->node().parent();
+        Grid* cell = parent ? parent->GetComponent<Grid>() : nullptr;
+        if (!cell) continue;
+        const Conveyor::ConveyorType shape = cell->GetConveyorType();
+        if (shape == Conveyor::ConveyorType::NONE) continue;
+        const bool line = shape == Conveyor::ConveyorType::LINE;
+        conveyor->SetProperties(shape, conveyor->conveyorDirection,
+                                sprite(line ? CONVEYOR_LINE_INDEX : CONVEYOR_CORNER_INDEX));
     }
 }
 
@@ -237,34 +222,21 @@ Portal* GridSpawner::CreateNewPortal(Grid* grid, const P_Portal& pPortal) {
     made->SetActive(true);
     auto* portal = made->GetComponent<Portal>();
     if (!portal) return nullptr;
-    // The picture sits towards the side pieces pass through: low for an inlet, high for an
-    // outlet.
-    const std::string_view type = board_text::Trim(pPortal.type);
-    tb::Node* render = made->Find("render");
-    auto show = [&](Portal::PortalType portalType, size_t spriteIndex, tb::Vec3 picturePosition) {
-        portal->portalType = portalType;
-        portal->data = pPortal.data;
-        if (render) {
-            render->localPosition = picturePosition;
-            if (render->sprite && spriteIndex < staticSpriteGrid.size()) {
-                render->sprite->picture = staticSpriteGrid[spriteIndex];
-                render->sprite->visible = true;
-            }
-        }
+    portal->FindParts();
+    auto sprite = [this](size_t index) {
+        return index < staticSpriteGrid.size() ? staticSpriteGrid[index] : std::string();
     };
+    const std::string_view type = board_text::Trim(pPortal.type);
     if (type == "portal_inlet")
-        show(Portal::INTLET, PORTAL_INLET_INDEX, {0, -0.36f, 0});
+        portal->SetProperties(Portal::INTLET, pPortal.data, sprite(PORTAL_INLET_INDEX));
     else if (type == "portal_outlet")
-        show(Portal::OUTLET, PORTAL_OUTLET_INDEX, {0, 0.36f, 0});
-    tb::Node* holder = grid->staticComponents;
-    if (!holder) {
+        portal->SetProperties(Portal::OUTLET, pPortal.data, sprite(PORTAL_OUTLET_INDEX));
+    if (!grid->staticComponents) {
         ZorbDebug::LogError("cell " + CellName(*grid) + " has no place for a portal");
         return nullptr;
     }
-    made->localPosition = {};
-    made->localScale = tb::Vec3::One();
-    holder->AddChild(std::move(made));
-    grid->portal = portal;
-    portal->grid = grid;
+    grid->staticComponents->AddChild(std::move(made));
+    grid->SetPortal(portal);
+    portal->SetGrid(grid);
     return portal;
 }

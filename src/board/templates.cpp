@@ -10,6 +10,7 @@
 #include "board/grid.h"
 #include "board/layers.h"
 #include "pieces/conveyor.h"
+#include "pieces/sugar.h"
 #include "pieces/tile.h"
 #include "platform/skeleton.h"
 
@@ -37,6 +38,32 @@ std::unique_ptr<tb::Node> MakePiece(std::string name, std::string picture) {
     anim->size = {0, 0};
     anim->Visual().SetActive(false);
     return piece;
+}
+
+// The colour sugar's indicator: a ring of wedges, one per colour, each named after its colour and
+// hidden until the sugar has seen that colour.
+std::unique_ptr<tb::Node> MakeSugarColorIndicator(const std::vector<std::string>& colors) {
+    auto indicator = std::make_unique<tb::Node>("sugar_color_" + std::to_string(colors.size()));
+    indicator->sortingLayer = SortingLayer::Tile;
+    const float turn = 360.f / static_cast<float>(colors.size());
+    for (size_t i = 0; i < colors.size(); ++i) {
+        tb::Node* segment =
+            AddPicture(*indicator, colors[i],
+                       "obstacle_sugar_segment" + std::to_string(colors.size()) + "_" + colors[i],
+                       SortingLayer::Tile, false);
+        segment->sortingOrder = 1;
+        segment->localEulerAngles = {0, 0, -turn * static_cast<float>(i)};
+    }
+    indicator->AddComponent<SugarColor>()->FindSegments();
+    return indicator;
+}
+
+std::unique_ptr<tb::Node> MakeEffectPicture(std::string name, std::string picture,
+                                            tb::Color color) {
+    auto made = std::make_unique<tb::Node>(std::move(name));
+    made->sortingLayer = SortingLayer::Effect;
+    made->AddSprite(std::move(picture)).color = color;
+    return made;
 }
 
 }  // namespace
@@ -151,4 +178,12 @@ void BoardTemplates::InstallTileTemplates(tb::Node& templates, TileSpawner& tile
     tileSpawner.candyTemplate = add(MakeCandyTemplate());
     tileSpawner.iceBlockTemplate = add(MakeIceBlockTemplate());
     tileSpawner.cowTemplate = add(MakeCowTemplate());
+    tileSpawner.sugar_C5 =
+        add(MakeSugarColorIndicator({"red", "orange", "yellow", "green", "blue"}));
+    tileSpawner.sugar_C6 =
+        add(MakeSugarColorIndicator({"red", "orange", "yellow", "green", "blue", "purple"}));
+    tileSpawner.redeffect =
+        add(MakeEffectPicture("redeffect", "fx_burst", tb::Color::Rgb(0xff4a5a)));
+    tileSpawner.colorCircle =
+        add(MakeEffectPicture("colorCircle", "fx_color_ring", tb::Color::White()));
 }

@@ -11,6 +11,7 @@
 #include "effects/effect_controller.h"
 #include "engine/interfaces.h"
 #include "engine/map_controller.h"
+#include "pieces/tile_hooks.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -339,7 +340,6 @@ void TileSpawner::SetTranformTile(Tile* tile) {
 }
 
 void TileSpawner::SetTileMainRender(Tile* tile, std::string_view colorName) {
-    (void)colorName;  // the colour sugar's segments read it once their rules exist
     if (!tile) return;
     SetTranformTile(tile);
     const int color = static_cast<int>(tile->tileData.tileColor);
@@ -356,27 +356,9 @@ void TileSpawner::SetTileMainRender(Tile* tile, std::string_view colorName) {
         case TileType::match_object:
             ShowPictureAt(*tile, matchObjectSprite, color);
             break;
-        case TileType::sugar: {
-            const int stage = StageOf(*tile);
-            switch (tile->tileData.tileModifierType) {
-                case TileData::TileModifierType::watermelon_O:
-                    // One picture covers the whole 2x2 group from its bottom-left piece.
-                    ShowPictureAt(*tile, waterMelon, stage);
-                    if (tb::Node* main = MainNodeOf(*tile)) {
-                        main->localPosition = {0.5f, 0.5f, 0};
-                        main->localScale = {0.79f, 0.79f, 1};
-                    }
-                    break;
-                case TileData::TileModifierType::watermelon_I:
-                    if (tb::SpriteRenderer* render = MainRenderOf(*tile)) render->visible = false;
-                    break;
-                default:
-                    ShowPictureAt(*tile, sugarSprite, stage);
-                    break;
-            }
-            tile->isHit = false;
+        case TileType::sugar:
+            Sugar::SetMainRender(this, tile, colorName);
             break;
-        }
         case TileType::bee:
             ShowPicture(*tile, beeSprite);
             break;

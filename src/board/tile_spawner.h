@@ -67,6 +67,16 @@ class TileSpawner : public tb::Component {
     // Watermelon bookkeeping of the match finder.
     bool isDone = false;
     std::vector<Tile*> waterMelon_O_tile;
+    // The sugar family: the colour sugar's indicators (5 and 6 segments), the watermelon's red
+    // burst, the colour sugar's ring, and the guards of a colour sugar's board-wide clear (one
+    // at a time: `isProcessMagicBoom` while it runs, `magicxmagic` until it has started).
+    tb::Node* sugar_C5 = nullptr;
+    tb::Node* sugar_C6 = nullptr;
+    tb::Node* redeffect = nullptr;
+    tb::Node* colorCircle = nullptr;
+    std::string sugarColorSprite = "obstacle_sugar_color";
+    bool isProcessMagicBoom = false;
+    bool magicxmagic = false;
 
     // --- factory -------------------------------------------------------------------------
     Tile* CreateNewTile(Grid* grid, const P_Object& pObject, tb::Vec3 position);

@@ -320,6 +320,7 @@ void PopupGame::Button_Reset() {
 void PopupGame::ApplyMusic(bool on) {
     if (!IsAwake()) return;
     engine().prefs().SetString("MUSIC", on ? kOn : kOff);
+    engine().prefs().Flush();
     engine().audio().SetMusicMuted(!on);
 }
 
@@ -327,6 +328,7 @@ void PopupGame::ApplySound(bool on) {
     if (!IsAwake()) return;
     if (on) {
         engine().prefs().SetString("SOUND", kOn);
+        engine().prefs().Flush();
         engine().audio().SetEffectsMuted(false);
         return;
     }

@@ -11,6 +11,7 @@
 #include "board/game_constants.h"
 #include "board/grid.h"
 #include "board/pooling_manager.h"
+#include "board/tile_spawner.h"
 #include "effects/effect_controller.h"
 #include "engine/map_controller.h"
 
@@ -373,6 +374,8 @@ Grid* CombineBooster::GetGridNearMagnet(Tile* root, Tile* target) {
 
 void CombineBooster::MagicXMagic(MapController* mapController, Tile* magic1, Tile* magic2) {
     if (!mapController) return;
+    TileSpawner* factory = mapController->tileSpawner;
+    if (factory) factory->magicxmagic = false;
     RaiseBusy();
     const bool withMagic = magic1 && magic2;
     const auto& cells = mapController->gridList;
@@ -396,7 +399,11 @@ void CombineBooster::MagicXMagic(MapController* mapController, Tile* magic1, Til
         After(mapController, kSpin, [cell] { cell->Damage(false); });
     }
     if (!withMagic) {
-        After(mapController, kSpin, [] { LowerBusy(); });
+        // A colour sugar's clear: another finished colour sugar may start the next one.
+        After(mapController, kSpin, [factory] {
+            LowerBusy();
+            if (factory) factory->isProcessMagicBoom = false;
+        });
         return;
     }
     Spin(magic1, kSpin);
@@ -426,10 +433,12 @@ void CombineBooster::RainbowXRowColumnBreaker(MapController* mapController, Tile
     }
     // The rainbow makes way for a breaker of the partner's colour, which goes off together with
     // the partner.
+    // The rainbow lets go of its cell first: the pool may hand the very same object back as the
+    // new breaker, which must keep the cell.
     Tile* made = nullptr;
     if (Grid* cell = rainbow->grid) {
-        made = mapController->swapTileToMatchObject(cell, rainbow, breaker);
         rainbow->grid = nullptr;
+        made = mapController->swapTileToMatchObject(cell, rainbow, breaker);
     }
     if (made) {
         made->TransformInto(TileData(RandomLineBreaker(mapController), color));

@@ -476,12 +476,7 @@ float Tile::ClearByType() {
         case TileType::match_object:
             return MatchObject::OnClear(this);
         case TileType::sugar:
-            if (EffectController::effectController) {
-                EffectController::effectController->ClearBurst(node().WorldPosition(),
-                                                               tileData.tileColor);
-            }
-            Sugar::HandleEffectYollowData(this);
-            return GameConstants::TIME_CLEAR_TILE;
+            return Sugar::OnClear(this);
         case TileType::bee:
             return Shrink(GameConstants::TIME_CLEAR_TILE);
         case TileType::muffin:
@@ -522,7 +517,9 @@ void Tile::Clear() {
 
     float delay = 0.f;
     bool stays = false;
-    if (combinedTarget) {
+    Tile* mergeInto = combinedTarget;
+    combinedTarget = nullptr;  // used by this clear only
+    if (mergeInto) {
         if (EffectController::effectController) {
             if (tileData.tileType == TileType::match_object) {
                 EffectController::effectController->CreateEffectTileColor(this);
@@ -532,8 +529,7 @@ void Tile::Clear() {
         }
         if (tb::Engine* engine = piece_services::EngineOf(node())) {
             engine->tweens()
-                .Move(node(), combinedTarget->node().WorldPosition(),
-                      GameConstants::TIME_COMBINED_TILE)
+                .Move(node(), mergeInto->node().WorldPosition(), GameConstants::TIME_COMBINED_TILE)
                 .SetEase(tb::Ease::Linear);
         }
         delay = GameConstants::TIME_COMBINED_TILE;

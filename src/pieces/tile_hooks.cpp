@@ -86,13 +86,6 @@ void Hatde::UpdateGraphic(Tile* tile) {
     Redraw(tile);
 }
 
-void Sugar::UpdateGraphic(Tile* tile, std::string_view colorName) {
-    Redraw(tile, colorName);
-}
-void Sugar::HandleEffectYollowData(Tile*) {}
-void Sugar::SyncDataFromI(Tile*) {}
-void Sugar::SyncDataFromO(Tile*) {}
-
 void Bee::UpdateGraphic(Tile* tile) {
     Redraw(tile);
 }

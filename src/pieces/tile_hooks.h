@@ -7,6 +7,7 @@
 
 class Grid;
 class Tile;
+class TileSpawner;
 
 struct TileHooks {
     static void OnCreated(Tile*) {}
@@ -39,6 +40,12 @@ struct Sugar : TileHooks {
     static void HandleEffectYollowData(Tile* tile);
     static void SyncDataFromI(Tile* tile);
     static void SyncDataFromO(Tile* tile);
+    static float OnClear(Tile* tile);
+    // The sugar family's picture rules, which also decide what a hit on a watermelon or a
+    // colour sugar does to its count.
+    static void SetMainRender(TileSpawner* factory, Tile* tile, std::string_view colorName);
+    // Starts the board-wide clear of a finished colour sugar, unless one is starting already.
+    static void MagicBomb(TileSpawner* factory);
 };
 struct Bee : TileHooks {
     static void UpdateGraphic(Tile* tile);

@@ -59,9 +59,11 @@ void MusicController::PlayOnGamePlay() {
         PlayTrack(musicClips.size() - 1);
         return;
     }
-    // One of the two level tracks; the draw goes through the seeded generator so that a replay
-    // with the same seed hears the same music and deals the same pieces.
-    PlayTrack(static_cast<size_t>(engine().random().Range(1, 3)));
+    // One of the two level tracks, drawn from a copy of the game's seeded generator: a replay
+    // with the same seed hears the same music, and the draw leaves the pieces dealt after it
+    // exactly as they would be without music.
+    tb::Random draw = engine().random();
+    PlayTrack(static_cast<size_t>(draw.Range(1, 3)));
 }
 
 void MusicController::PlayWin() {

@@ -1,9 +1,14 @@
 #include "tools/sim.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -19,6 +24,8 @@
 #include "modes/load_mode_game.h"
 #include "modes/popsicle_controller.h"
 #include "modes/popup_game.h"
+#include "pieces/conveyor.h"
+#include "pieces/sugar.h"
 #include "pieces/tile.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -65,6 +72,44 @@ double Rounded(double seconds) {
     return std::round(seconds * 1e6) / 1e6;
 }
 
+// --- belts, portals and the sugar family ---------------------------------------------------------
+
+Json ConveyorOf(const Grid& grid) {
+    if (!grid.hasConveyor || !grid.conveyor) return nullptr;
+    return {{"direction", Conveyor::DirectionName(grid.conveyor->conveyorDirection)},
+            {"shape", Conveyor::TypeName(grid.conveyor->conveyorType)}};
+}
+
+Json PortalOf(const Grid& grid) {
+    if (!grid.portal) return nullptr;
+    const Portal& portal = *grid.portal;
+    Json partner = nullptr;
+    if (portal.portalMatched && portal.portalMatched->grid)
+        partner =
+            Json::array({portal.portalMatched->grid->Column(), portal.portalMatched->grid->Row()});
+    return {{"type", portal.portalType == Portal::INTLET ? "inlet" : "outlet"},
+            {"partner", partner}};
+}
+
+// What a player sees of a sugar piece: its layers, or the colours its segments show.
+void AddSugarKeys(Json& piece, const Tile& tile) {
+    if (tile.Type() != TileData::TileType::sugar) return;
+    switch (tile.Modifier()) {
+        case TileData::TileModifierType::watermelon_O:
+        case TileData::TileModifierType::watermelon_I:
+            piece["watermelonLayers"] = tile.tileData.data;
+            break;
+        case TileData::TileModifierType::color:
+            piece["colorSugarSegments"] = tile.sugar_scr ? tile.sugar_scr->SegmentCount() : 0;
+            piece["colorSugarLit"] =
+                tile.sugar_scr ? Json(tile.sugar_scr->LitColors()) : Json::array();
+            break;
+        default:
+            piece["sugarLayers"] = tile.tileData.data;
+            break;
+    }
+}
+
 Json CellOf(const Grid* grid) {
     Json cell;
     if (!grid) return cell;
@@ -76,6 +121,8 @@ Json CellOf(const Grid* grid) {
     cell["layer"] = GridDynamicTypeName(data.gridDynamicType);
     cell["paint"] = GridColorTypeName(data.gridColorType);
     cell["layerData"] = data.gridDynamicData;
+    cell["conveyor"] = ConveyorOf(*grid);
+    cell["portal"] = PortalOf(*grid);
     if (const Tile* tile = grid->tile) {
         Json piece;
         piece["type"] = TileTypeName(tile->Type());
@@ -84,6 +131,7 @@ Json CellOf(const Grid* grid) {
         piece["data"] = tile->tileData.data;
         piece["moving"] = tile->isMoving;
         piece["clearing"] = tile->isOnClearingProcess;
+        AddSugarKeys(piece, *tile);
         cell["tile"] = piece;
     } else {
         cell["tile"] = nullptr;
@@ -292,14 +340,45 @@ bool ParseInt(const std::string& text, int& value) {
     }
 }
 
+// The largest arguments a script may give: a day of game time, and a day's frames at 60 a
+// second. Beyond them a run would take hours of wall time, and seconds that overflow a float
+// would never end at all.
+constexpr double kMaxScriptSeconds = 86400;
+constexpr int kMaxScriptFrames = 86400 * 60;
+
 bool ParseSeconds(const std::string& text, double& value) {
     try {
         size_t used = 0;
         value = std::stod(text, &used);
-        return used == text.size() && std::isfinite(value) && value >= 0;
+        return used == text.size() && std::isfinite(value) && value >= 0 &&
+               value <= kMaxScriptSeconds;
     } catch (...) {
         return false;
     }
+}
+
+std::string SecondsText(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
+// Why `path` cannot be read as a text file; empty when it can be opened.
+std::string Unreadable(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+    if (!std::ifstream(path, std::ios::binary)) return std::strerror(errno);
+    return {};
+}
+
+// Reads the whole of `path` into `text`; why it could not, or empty.
+std::string ReadText(const std::string& path, std::string& text) {
+    if (std::string problem = Unreadable(path); !problem.empty()) return problem;
+    std::ifstream file(path, std::ios::binary);
+    char buffer[1 << 16];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        text.append(buffer, static_cast<size_t>(file.gcount()));
+    return file.bad() ? "read error" : "";
 }
 
 class ScriptRunner {
@@ -363,8 +442,9 @@ class ScriptRunner {
     bool Frames(const std::vector<std::string>& parts) {
         int count = 0;
         if (!Expect(parts, 1, 1, "frames N")) return false;
-        if (!ParseInt(parts[1], count) || count < 0)
-            return Fail("frames needs a count of 0 or more, not '" + parts[1] + "'");
+        if (!ParseInt(parts[1], count) || count < 0 || count > kMaxScriptFrames)
+            return Fail("frames needs a count from 0 to " + std::to_string(kMaxScriptFrames) +
+                        ", not '" + parts[1] + "'");
         session_.Frames(count);
         return true;
     }
@@ -373,7 +453,8 @@ class ScriptRunner {
         double seconds = 0;
         if (!Expect(parts, 1, 1, "wait SECONDS")) return false;
         if (!ParseSeconds(parts[1], seconds))
-            return Fail("wait needs seconds of 0 or more, not '" + parts[1] + "'");
+            return Fail("wait needs seconds from 0 to " + SecondsText(kMaxScriptSeconds) +
+                        ", not '" + parts[1] + "'");
         session_.Wait(static_cast<float>(seconds));
         return true;
     }
@@ -382,11 +463,12 @@ class ScriptRunner {
         double seconds = 120;
         if (!Expect(parts, 0, 1, "rest [SECONDS]")) return false;
         if (parts.size() == 2 && !ParseSeconds(parts[1], seconds))
-            return Fail("rest needs seconds of 0 or more, not '" + parts[1] + "'");
+            return Fail("rest needs seconds from 0 to " + SecondsText(kMaxScriptSeconds) +
+                        ", not '" + parts[1] + "'");
         if (!RunUntilSettled(static_cast<float>(seconds)))
             return Fail(session_.SceneName() == GameConstants::GAMEPLAY_SCENE_NAME
-                            ? "the board did not come to rest within " + parts.back() + " s"
-                            : "the screen did not settle within " + parts.back() + " s");
+                            ? "the board did not come to rest within " + SecondsText(seconds) + " s"
+                            : "the screen did not settle within " + SecondsText(seconds) + " s");
         return true;
     }
 
@@ -483,7 +565,9 @@ class ScriptRunner {
 
     bool DumpState(const std::vector<std::string>& parts) {
         if (!Expect(parts, 0, 0, "dump")) return false;
-        out_ << Dump(session_).dump() << "\n";
+        // Flushed at once, so that a program driving the game through a pipe sees each state as
+        // soon as it is asked for.
+        out_ << Dump(session_).dump() << "\n" << std::flush;
         return true;
     }
 
@@ -542,29 +626,43 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     SizeScroll::openAllLevels = allLevels;
     if (!assets.empty()) options.assetsDir = assets;
     if (!levelFile.empty()) {
-        std::ifstream file(levelFile, std::ios::binary);
-        if (!file) {
-            err << "sim: cannot read level file " << levelFile << "\n";
+        std::string text;
+        const std::string problem = ReadText(levelFile, text);
+        if (!problem.empty()) {
+            err << "sim: cannot read level file " << levelFile << ": " << problem << "\n";
             return 2;
         }
-        std::ostringstream text;
-        text << file.rdbuf();
-        options.levelDocument = text.str();
+        options.levelDocument = std::move(text);
     }
 
     std::ifstream scriptStream;
     std::istream* script = &in;
     if (!scriptFile.empty()) {
-        scriptStream.open(scriptFile);
-        if (!scriptStream) {
-            err << "sim: cannot read script " << scriptFile << "\n";
+        const std::string problem = Unreadable(scriptFile);
+        if (!problem.empty()) {
+            err << "sim: cannot read script " << scriptFile << ": " << problem << "\n";
             return 2;
         }
+        scriptStream.open(scriptFile);
         script = &scriptStream;
+    } else if (in.rdbuf() == std::cin.rdbuf()) {
+        // A folder on standard input reads as an empty script: refused like a folder named.
+        struct stat input {};
+        if (fstat(STDIN_FILENO, &input) == 0 && S_ISDIR(input.st_mode)) {
+            err << "sim: cannot read the script from standard input: it is a folder\n";
+            return 2;
+        }
     }
 
     GameSession session(options);
-    if (coins >= 0) session.engine().prefs().SetInt("coins", coins);
+    tb::Preferences& saved = session.engine().prefs();
+    if (!saved.NotSavedReason().empty())
+        err << "sim: progress cannot be saved to " << saved.Path() << ": " << saved.NotSavedReason()
+            << "\n";
+    if (coins >= 0) {
+        saved.SetInt("coins", coins);
+        saved.Flush();
+    }
     std::string error;
     if (!session.Open(&error)) {
         err << "sim: " << error << "\n";
@@ -573,9 +671,14 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     ScriptRunner runner(session, out, err);
     if (!runner.CheckMap()) return 2;
     std::string line;
-    for (int lineNumber = 1; std::getline(*script, line); ++lineNumber) {
+    int lineNumber = 1;
+    for (; std::getline(*script, line); ++lineNumber) {
         if (!runner.Run(lineNumber, line) || !runner.CheckMap()) return 2;
         if (runner.QuitRequested()) break;
+    }
+    if (script->bad()) {
+        err << "sim: line " << lineNumber << ": the script could not be read further\n";
+        return 2;
     }
     return 0;
 }

@@ -383,19 +383,16 @@ TEST(BoardBuilderObjects, ChestnutCellsAndConveyorsAreLaidOnPlayableCells) {
     EXPECT_EQ(first->grid, h.At(0, 0));
     EXPECT_EQ(h.At(0, 0)->conveyor, first);
     EXPECT_TRUE(h.At(0, 0)->hasConveyor);
-    EXPECT_EQ(first->direction, Conveyor::ConveyorDirection::RIGHT);
-    EXPECT_EQ(second->direction, Conveyor::ConveyorDirection::UP);
+    EXPECT_EQ(first->conveyorDirection, Conveyor::ConveyorDirection::RIGHT);
+    EXPECT_EQ(second->conveyorDirection, Conveyor::ConveyorDirection::UP);
     EXPECT_FLOAT_EQ(second->node().localEulerAngles.z, 90.f);
     EXPECT_EQ(first->node().parent(), &h.At(0, 0)->node());
     EXPECT_FALSE(h.At(2, 2)->hasConveyor);     // a hole
     EXPECT_EQ(h.At(2, 0)->conveyor, nullptr);  // no direction
     // Only the link between two conveyors is kept.
-    ASSERT_EQ(h.belts->beltList.size(), 1u);
-    EXPECT_EQ(h.belts->beltList[0].from, second);
-    EXPECT_EQ(h.belts->beltList[0].to, first);
-    float time = -1;
-    EXPECT_FALSE(h.belts->HandleConvey(time));
-    EXPECT_EQ(time, 0.f);
+    ASSERT_EQ(h.belts->conveyorBeltList.size(), 1u);
+    EXPECT_EQ(h.belts->conveyorBeltList[0].fromConveyor, second);
+    EXPECT_EQ(h.belts->conveyorBeltList[0].toConveyor, first);
 }
 
 // --- the frame -------------------------------------------------------------------------

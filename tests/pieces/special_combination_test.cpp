@@ -70,15 +70,15 @@ const ComboCase kCombos[] = {
      {"xooooox", "ooxoooo", "oooxxoo", "xooooox", "ooxoooo"},
      8 * 15,
      0},
-    // A rainbow and a line breaker: every plain orange turns into a line breaker (row or column,
-    // drawn at random); with the new breaker in the rainbow's place they sweep the board.
+    // A rainbow and a line breaker: every plain orange turns into a line breaker; with the new
+    // breaker in the rainbow's place they sweep the whole board.
     {"RainbowAndRowBreakerSweepsWithLines",
      "Gw",
      "Or",
      1,
      0.8f,
-     {"xxxxxxx", "xoxoxox", "xxxxxxx", "xxxxxxx", "xxxxxxx"},
-     1400,
+     {"xxxxxxx", "xxxxxxx", "xxxxxxx", "xxxxxxx", "xxxxxxx"},
+     1445,
      0},
     // A rainbow and a bomb: plain oranges become bomb rainbows; the rainbow then pulls its own
     // greens, which keeps the turn for 0.8 s more.
@@ -138,7 +138,7 @@ const ComboCase kCombos[] = {
      "Or",
      1,
      1.1f,
-     {"xoooxxx", "xxxxxxx", "xxxxxxx", "xxxxxxx", "ooxoxxo"},
+     {"xooxoxx", "xxxxxxx", "xxxxxxx", "xxxxxxx", "ooxxoxo"},
      1135,
      0},
     {"MagnetAndBombPullsInBombRainbows",

@@ -301,11 +301,12 @@ RunResult RunBinary(const std::string& arguments) {
     return run;
 }
 
-Picture Screenshot(int frames, const std::string& extra = "") {
+Picture Screenshot(int frames, const std::string& extra = "",
+                   const std::string& prefs = ":memory:") {
     fs::path file = TempFile("shot_" + std::to_string(frames) + ".png");
     fs::remove(file);
     RunResult run = RunBinary("--screenshot '" + file.string() + "' --frames " +
-                              std::to_string(frames) + " --prefs :memory: " + extra);
+                              std::to_string(frames) + " --prefs '" + prefs + "' " + extra);
     EXPECT_EQ(run.status, 0) << run.output;
     if (!fs::exists(file)) {
         ADD_FAILURE() << "no screenshot written: " << run.output;
@@ -367,6 +368,29 @@ TEST(WindowScreenshot, KeepsThePortraitPictureInsideOtherWindowShapes) {
         }
         EXPECT_NE(shot.At(c.insideX, c.insideY), 0u);
     }
+}
+
+TEST(WindowScreenshot, TellsThePlayerOnScreenWhenProgressCannotBeSaved) {
+    // A folder with someone's files in it where the preferences file should be: it is left
+    // alone, and the player sees that nothing will be kept.
+    const fs::path folder = TempFile("prefs_folder");
+    fs::create_directories(folder / "kept");
+    Picture saved = Screenshot(30);
+    Picture unsaved = Screenshot(30, "", folder.string());
+    EXPECT_TRUE(fs::is_directory(folder / "kept"));
+    fs::remove_all(folder);
+    ASSERT_EQ(saved.pixels.size(), unsaved.pixels.size());
+    ASSERT_FALSE(saved.pixels.empty());
+    // The notice lies across the bottom of the screen; the rest of the picture is the same.
+    auto differing = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < saved.width; ++x)
+                n += saved.At(x, y) != unsaved.At(x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(differing(0, 700), 0);
+    EXPECT_GT(differing(840, 935), saved.width * 40);
 }
 
 // The home screen and the map drawn with all their art; pressing a level shows its popup.
