@@ -595,7 +595,6 @@ void SizeScroll::SetActive() {
 }
 
 void SizeScroll::SetCovered(bool covered) {
-    if (covered == covered_) return;
     covered_ = covered;
     RefreshLevelButtons();
 }
