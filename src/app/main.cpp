@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "app/window.h"
+#include "board/read_json.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "platform/resources.h"
+#include "shell/level_map.h"
 #include "tools/level_tool.h"
 #include "tools/sim.h"
+#include "tools/soak.h"
 #include "tools/sound_bank.h"
 
 namespace {
@@ -31,6 +35,11 @@ int RunLevelCommand(const std::string& file) {
 int RunSim(int argc, char** argv) {
     std::vector<std::string> args(argv + 2, argv + argc);
     return RunSimCommand(args, std::cin, std::cout, std::cerr);
+}
+
+int RunSoak(int argc, char** argv) {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return RunSoakCommand(args, std::cout, std::cerr);
 }
 
 int RunMakeSounds(const std::string& dir) {
@@ -53,10 +62,35 @@ std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
     return std::make_pair(*w, *h);
 }
 
+// A level named on the command line is read before any window opens, so that one that cannot
+// be played is reported (naming the file) instead of opening an empty board. 0 when it can.
+int CheckLevelToOpen(const tb::app::WindowOptions& window, const std::string& file,
+                     const char* argv0) {
+    const int number = window.level.value_or(1);
+    const std::string resource = "MapTangberry" + std::to_string(number);
+    std::optional<std::string> text = window.levelDocument;
+    if (!text) {
+        const tb::Resources resources(tb::Resources::FindAssetsDir(window.assetsDir, argv0));
+        text = resources.LoadText(resource);
+        if (!text) {
+            std::cerr << "tangberry: there is no level " << number << " (no " << resource
+                      << " among the levels)\n";
+            return kUsageError;
+        }
+    }
+    const LevelReadResult read = ReadJson::ReadDataJson(*text, 0, file.empty() ? resource : file);
+    if (!read.ok) {
+        std::cerr << "tangberry: " << read.error << "\n";
+        return kUsageError;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "sim") return RunSim(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "soak") return RunSoak(argc, argv);
 
     CLI::App app{"Tangberry, a match-3 puzzle game of fruit, juice and sweets"};
     app.require_subcommand(0, 1);
@@ -92,6 +126,20 @@ int main(int argc, char** argv) {
                    "Play this level document (as level --level, default 1)")
         ->check(CLI::ExistingFile);
 
+    std::string scene;
+    app.add_option("--scene", scene, "Start in this scene (default: Loading)")
+        ->check(CLI::IsMember({"Loading", "Home", "MapLevel", "GamePlay"}));
+    bool allLevels = false;
+    app.add_flag("--all-levels", allLevels,
+                 "Every level on the map can be opened; nothing is saved for it");
+
+    std::string pressName;
+    int pressFrame = 30;
+    app.add_option("--press", pressName,
+                   "With --screenshot: press the button of this name at frame --press-frame");
+    app.add_option("--press-frame", pressFrame, "Frame of the --press (default 30)")
+        ->check(CLI::Range(0, 1000000));
+
     std::vector<std::string> swapWords;
     int swapFrame = 150;
     app.add_option("--swap", swapWords,
@@ -106,6 +154,7 @@ int main(int argc, char** argv) {
     level->add_option("FILE", levelFile, "Level file (JSON)")->required();
 
     app.add_subcommand("sim", "Play a level headless from a script (see README)");
+    app.add_subcommand("soak", "Play levels headless with random moves, checking every turn");
 
     CLI::App* makeSounds =
         app.add_subcommand("make-sounds", "Write the synthesised sound effects as WAV files");
@@ -154,6 +203,9 @@ int main(int argc, char** argv) {
     }
 
     if (levelNumber > 0) window.level = levelNumber;
+    if (!scene.empty()) window.scene = scene;
+    if (!pressName.empty()) window.press = tb::app::WindowOptions::Press{pressName, pressFrame};
+    SizeScroll::openAllLevels = allLevels;
     if (!levelDocumentFile.empty()) {
         std::ifstream file(levelDocumentFile, std::ios::binary);
         std::ostringstream text;
@@ -163,6 +215,9 @@ int main(int argc, char** argv) {
             return kUsageError;
         }
         window.levelDocument = text.str();
+    }
+    if (window.level || window.levelDocument) {
+        if (const int status = CheckLevelToOpen(window, levelDocumentFile, argv[0])) return status;
     }
 
     auto [w, h] = *ParseSize(size);

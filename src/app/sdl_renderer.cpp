@@ -282,7 +282,7 @@ const SdlRenderer::CachedTexture& SdlRenderer::Placeholder() {
     constexpr int kSide = 64;
     constexpr float kRadius = 14.f;
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32));
-    placeholder_.emplace();
+    placeholder_ = CachedTexture{};
     if (!surface) return *placeholder_;
     SDL_LockSurface(surface.get());
     for (int y = 0; y < kSide; ++y) {

@@ -22,6 +22,7 @@
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
+#include "platform/ui.h"
 #include "shell/scenes.h"
 
 namespace tb::app {
@@ -50,6 +51,56 @@ void PushScriptedSwap(Engine& engine, const WindowOptions::Swap& swap, int frame
     if (step == 1) engine.input().PushMove(*to);
     if (step == 2) engine.input().PushUp(*to);
 }
+// Told once at start when the player's progress cannot be saved this run: a banner across the
+// bottom of the screen over every scene, for a few seconds (the log says why in full).
+class NotSavedNotice : public Component {
+  public:
+    static constexpr float kShownSeconds = 8.f;
+
+    static void ShowIfNeeded(Engine& engine) {
+        if (engine.prefs().NotSavedReason().empty()) return;
+        Node* banner = engine.scenes().Persistent().root().CreateChild("NotSavedNotice");
+        banner->AddComponent<NotSavedNotice>();
+        SpriteRenderer& back = banner->AddSprite("");
+        back.size = {8.8f, 1.5f};
+        back.color = Color{0.45f, 0.05f, 0.1f, 0.9f};
+        Node* text = banner->CreateChild("Text");
+        text->sortingOrder = 1;
+        TextRenderer& line =
+            text->AddText("Progress cannot be saved\nStars and settings last until you quit");
+        line.size = 0.4f;
+        line.color = Color::White();
+    }
+
+    void Update(float dt) override {
+        shown_ += dt;
+        if (shown_ >= kShownSeconds) {
+            node().Destroy();
+            return;
+        }
+        // Kept at the bottom of whichever scene is open, whatever its camera.
+        const Camera& camera = engine().camera();
+        node().localPosition = {camera.center.x, camera.center.y - camera.orthographicSize + 1.2f,
+                                0};
+    }
+
+  private:
+    float shown_ = 0;
+};
+
+// Presses a button of the open screen by the name the tools use; a name that cannot be
+// pressed now is reported.
+void PressByName(Engine& engine, const std::string& name) {
+    Scene* scene = engine.scenes().Active();
+    if (scene)
+        for (Button* button : PressableButtons(scene->root()))
+            if (button->buttonName == name) {
+                button->Press();
+                return;
+            }
+    log::warn("No button '" + name + "' can be pressed now");
+}
+
 // A frame that took longer (a stall, a breakpoint, a dragged window) advances the game by this
 // much only, so that nothing jumps across the screen.
 constexpr float kLongestFrame = 1.f / 20.f;
@@ -116,10 +167,10 @@ void SetWindowIcon(SDL_Window* window, const std::filesystem::path& assetsDir) {
     SDL_FreeSurface(icon);
 }
 
-// The back key (Escape on a desktop): during a level it pauses and continues play; elsewhere
-// it quits the game.
-void HandleBackKey(Engine& engine) {
-    if (HandleGameBackKey(engine)) return;
+// The back key (Escape on a desktop): the open screen closes what it has open (a level pauses
+// and continues); with nothing to close it quits the game.
+void BackKey(Engine& engine) {
+    if (HandleBackKey(engine)) return;
     engine.RequestQuit();
 }
 
@@ -143,7 +194,7 @@ class InputFeed {
             case SDL_KEYDOWN:
                 if (event.key.repeat == 0 &&
                     (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
-                    HandleBackKey(engine_);
+                    BackKey(engine_);
                 break;
             case SDL_WINDOWEVENT:
                 // A touch that the window loses (another window, a system dialog) is cancelled.
@@ -173,6 +224,12 @@ class InputFeed {
                     event.button.button == SDL_BUTTON_LEFT)
                     input.PushUp(MousePoint(event.button.x, event.button.y), kMouseFinger);
                 break;
+            case SDL_MOUSEWHEEL: {
+                float notches = static_cast<float>(event.wheel.y);
+                if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                input.PushWheel(notches);
+                break;
+            }
             default:
                 break;
         }
@@ -248,6 +305,7 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     Engine engine(engineOptions);
     if (engine.resources().AssetsDir().empty()) log::warn("No assets folder found");
     engine.SetAudio(OpenAudio(engine.resources()));
+    NotSavedNotice::ShowIfNeeded(engine);
 
     SdlRenderer renderer(sdlRenderer.get(), engine.resources());
     engine.SetRenderer(&renderer);
@@ -261,6 +319,9 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             engine.resources().OverrideText("MapTangberry" + std::to_string(level),
                                             *options.levelDocument);
         engine.scenes().LoadScene(GameConstants::GAMEPLAY_SCENE_NAME);
+    } else if (options.scene) {
+        if (*options.scene == GameConstants::GAMEPLAY_SCENE_NAME) Contance::NUMBER_LEVEL = 1;
+        engine.scenes().LoadScene(*options.scene);
     } else {
         engine.scenes().LoadScene(GameConstants::LOADING_SCENE_NAME);
     }
@@ -273,6 +334,8 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             while (SDL_PollEvent(&event)) {
             }
             if (options.swap) PushScriptedSwap(engine, *options.swap, i);
+            if (options.press && options.press->frame == i)
+                PressByName(engine, options.press->name);
             if (i == options.frames - 1) renderer.RequestCapture(*options.screenshot);
             engine.Frame(kFrameTime);
         }

@@ -65,7 +65,7 @@ void MapBuilding::Awake() {
         ZorbDebug::LogError(loadError);
         return;
     }
-    LevelReadResult read = ReadJson::ReadDataJson(*text, 0, name);
+    LevelReadResult read = ReadJson::ReadDataJson(*text, 0, name, levelCheck);
     if (!read.ok) {
         loadError = read.error.empty() ? "level \"" + name + "\" could not be read" : read.error;
         ZorbDebug::LogError(loadError);
@@ -109,8 +109,9 @@ void MapBuilding::InitTileColorList() {
 }
 
 void MapBuilding::CreateGridContainer(int width, int height) {
-    if (width < 1 || width > GameConstants::MAP_WIDTH) width = GameConstants::MAP_WIDTH;
-    if (height < 1 || height > GameConstants::MAP_HEIGHT) height = GameConstants::MAP_HEIGHT;
+    // The reader judges cell entries against this same size.
+    width = ReadJson::BoardSide(width, GameConstants::MAP_WIDTH);
+    height = ReadJson::BoardSide(height, GameConstants::MAP_HEIGHT);
     // Every part of the game finds a cell at row * Contance::width + column, so the level's
     // size must be the one the board was built with.
     Contance::width = width;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/grid.h"
+#include "board/read_json.h"
 #include "platform/node.h"
 
 class BorderPainter;
@@ -30,6 +31,8 @@ class MapBuilding : public tb::Component {
     tb::Node* ice_cracker = nullptr;  // template shown on ice-cracker cells
     std::vector<Grid*> listColorGrid;
 
+    // How strictly the level document is judged before the board is built.
+    LevelCheck levelCheck = LevelCheck::Playable;
     // Whether the level document was read; without it the board is not built.
     bool levelLoaded = false;
     std::string loadError;

@@ -12,6 +12,8 @@ namespace {
 
 // Parks a piece in a list, or destroys it when the list is full.
 void Park(Tile* tile, std::vector<Tile*>& list, size_t capacity, tb::Node* tilePooling) {
+    // Whatever still holds the piece from its last use must not take it for its next one.
+    ++tile->poolGeneration;
     if (list.size() >= capacity) {
         tile->node().Destroy();
         return;

@@ -10,9 +10,14 @@
 #include "engine/map_controller.h"
 #include "engine/touch_input.h"
 #include "modes/boss_script.h"
+#include "modes/popup_game.h"
 #include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/routine.h"
 #include "platform/scene.h"
+#include "platform/timers.h"
 #include "platform/tween.h"
+#include "platform/ui.h"
 
 GamePlayController* GamePlayController::gamePlayController = nullptr;
 
@@ -23,6 +28,9 @@ constexpr int kMaxSimultaneousTweens = 1600;
 
 // The settling wait before a drop pass after a swap or a cascade, and after each pass.
 constexpr float kPhaseWait = 0.15f;
+
+// A stuck level's popup comes after the same pause as an ordinary loss's.
+constexpr float kStuckPopupWait = 0.5f;
 
 // Levels that open on their introduction overlay with the board locked and hints off.
 bool IsIntroductionLevel(int level) {
@@ -105,6 +113,7 @@ void GamePlayController::OnDestroy() {
 }
 
 void GamePlayController::Update(float dt) {
+    if (stuck_) return;  // the level has ended; only its popup takes touches
     if (ManagerGame::gameState != ManagerGame::GameState::PLAYING) return;
     if (gameInterceptorCount > 0) return;
     // Input first, so a touch of this frame is seen by this frame's flow step.
@@ -177,6 +186,10 @@ void GamePlayController::UpdateCascade() {
     if (!cascadeFlag) return;
     cascadeFlag = false;
     if (mapController->Cascade()) {
+        if (++cascadePasses > kMaxCascadePasses) {
+            EndLevelStuck("The board never settles.");
+            return;
+        }
         dropFlag = true;
         SetExecutionDelay(kPhaseWait, kPhaseWait);
     } else {
@@ -204,6 +217,59 @@ void GamePlayController::OnTileFinishedMoving() {
     if (!mapController->isProcessing) mapController->StartProcessingPhase(false);
     if (ManagerGame::gameState == ManagerGame::GameState::PLAYING && !dropFlag && !dropDiagonalFlag)
         dropFlag = true;
+}
+
+bool GamePlayController::MayReshuffle(bool anyPieceToDeal) {
+    if (stuck_) return false;
+    // Without a piece to deal a reshuffle changes nothing, and after several in a row that
+    // found no move the board cannot offer one: either way the player could only wait.
+    if (!anyPieceToDeal || reshufflesInARow >= kMaxReshufflesInARow) {
+        EndLevelStuck("No move can be made on this board.");
+        return false;
+    }
+    ++reshufflesInARow;
+    return true;
+}
+
+void GamePlayController::EndLevelStuck(std::string_view message) {
+    if (stuck_) return;
+    stuck_ = true;
+    tb::log::warn("level " + std::to_string(Contance::NUMBER_LEVEL) + ": " + std::string(message) +
+                  " The level ends.");
+    isReceivingInput = false;
+    if (mapController) {
+        mapController->HideHelp();
+        if (mapController->pauseBT) mapController->pauseBT->interactable = false;
+    }
+    if (!IsAwake()) return;
+    const bool won = Contance::GAME_WIN;
+    if (!won) {
+        // Nothing else may decide this level now: no state check, no offer of extra moves,
+        // which could not help a board like this.
+        for (uint64_t id : levelEndRoutines_)
+            engine().routines().Stop(id);
+        levelEndRoutines_.clear();
+        if (pendingCheckTimer_ != 0) engine().timers().Cancel(pendingCheckTimer_);
+        pendingCheckTimer_ = 0;
+        Contance::GAME_LOSE = true;
+        StateLoseCharacter();
+        soundLose();
+    }
+    engine().timers().After(
+        kStuckPopupWait,
+        [this, won, text = std::string(message)] {
+            if (!popupGame) return;
+            if (won) {
+                popupGame->Win();
+                return;
+            }
+            // The lose popup says why instead of its usual line.
+            tb::Node* line =
+                popupGame->dialogLose ? popupGame->dialogLose->Find("Message") : nullptr;
+            if (line && line->text) line->text->text = text;
+            popupGame->Lose();
+        },
+        &node());
 }
 
 void GamePlayController::GridColorEffect() {

@@ -2,6 +2,7 @@
 // The per-frame game flow of one level: polls touch input, runs the processing phase one step a
 // frame (waits, drop passes, cascade checks, the end of the turn) and times the idle hint.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/math.h"
@@ -108,6 +109,23 @@ class GamePlayController : public tb::Component {
     tb::Vec3 starStartPoint{0, 6.f, 0};
     tb::Node* effectParent = nullptr;
 
+    // Bounds for boards that never settle or never offer a move, which only play reveals.
+    // Real play stays far below both; a level that reaches one ends with a notice.
+    static constexpr int kMaxCascadePasses = 40;    // cascade passes that find work in a turn
+    static constexpr int kMaxReshufflesInARow = 3;  // reshuffles with no move found between
+    int cascadePasses = 0;
+    int reshufflesInARow = 0;
+    // At a turn end: whether the board is reshuffled for want of a move. False once the
+    // reshuffles in a row reach their bound, or when the board holds no piece a reshuffle could
+    // deal; the level is then ended as stuck.
+    bool MayReshuffle(bool anyPieceToDeal);
+    // A turn end found a move: the reshuffles in a row start again from 0.
+    void MoveFound() { reshufflesInARow = 0; }
+    // Ends a level that cannot go on: the flow stops, and the lose popup comes with `message`
+    // (the win popup if the level was already won).
+    void EndLevelStuck(std::string_view message);
+    bool Stuck() const { return stuck_; }
+
     // Raises and lowers the busy counter of long effects; it never goes below 0.
     void AddInterceptor() { ++gameInterceptorCount; }
     void RemoveInterceptor() {
@@ -151,6 +169,8 @@ class GamePlayController : public tb::Component {
 
     std::vector<uint64_t> levelEndRoutines_;
     uint64_t pendingCheckTimer_ = 0;
+    uint64_t stateChecks_ = 0;  // level state checks started, so the latest one decides
     bool girlStarted_ = false;
     bool firingPass_ = false;
+    bool stuck_ = false;
 };

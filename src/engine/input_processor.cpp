@@ -44,6 +44,15 @@ bool Eligible(const Grid* cell, const Tile* origin) {
     return Tile::CheckSameHit(origin, piece);
 }
 
+// Executes a matched piece; when the match made a special piece, the matched piece merges into
+// it. The merge target only holds for this execution: a piece that outlasts the hit (one with
+// layers left, a covered piece) must not keep a target that can be gone by its later clear.
+void ExecuteMatched(MapController* controller, Tile* piece, Grid* cell, Tile* mergeInto) {
+    piece->combinedTarget = mergeInto;
+    controller->ExecuteTile(piece, cell, false, true);
+    piece->combinedTarget = nullptr;
+}
+
 void AddPoints(MapController* controller, int points) {
     if (controller != nullptr && controller->countStar != nullptr) {
         controller->countStar->CountStar(points);
@@ -235,8 +244,7 @@ bool InputProcessorMatch3::ActiveMatchProcessAt(Grid* grid, bool swapGem,
             if (cell == grid) continue;
             Tile* piece = cell->GetTile();
             if (piece == nullptr) continue;
-            if (upgraded) piece->combinedTarget = originTile;
-            mapController->ExecuteTile(piece, cell, false, true);
+            ExecuteMatched(mapController, piece, cell, upgraded ? originTile : nullptr);
         }
         mapController->ExecuteTile(originTile, grid, false, true);
         AddPoints(mapController, kPointsUpgradedMatch);
@@ -308,8 +316,7 @@ bool InputProcessorMatch3::ActiveMatchProcessAt(Grid* grid, bool swapGem,
             if (cell == upgradeGrid) continue;
             Tile* piece = cell->GetTile();
             if (piece == nullptr) continue;
-            if (upgraded) piece->combinedTarget = upgradeTile;
-            mapController->ExecuteTile(piece, cell, false, true);
+            ExecuteMatched(mapController, piece, cell, upgraded ? upgradeTile : nullptr);
         }
         mapController->ExecuteTile(upgradeTile, upgradeGrid, false, true);
         AddPoints(mapController, kPointsCascadeSquare);
@@ -321,8 +328,7 @@ bool InputProcessorMatch3::ActiveMatchProcessAt(Grid* grid, bool swapGem,
         if (cell != upgradeGrid) {
             Tile* piece = cell->GetTile();
             if (piece == nullptr) continue;
-            if (upgraded) piece->combinedTarget = upgradeTile;
-            mapController->ExecuteTile(piece, cell, false, true);
+            ExecuteMatched(mapController, piece, cell, upgraded ? upgradeTile : nullptr);
             continue;
         }
         if (!upgraded) {

@@ -43,6 +43,15 @@ constexpr float kPhaseWait = 0.15f;
 MapController::MapController() = default;
 MapController::~MapController() = default;
 
+// Whether a reshuffle has anything to deal: a plain piece on a playable cell.
+static bool HasPieceToDeal(const std::vector<Grid*>& grids) {
+    return std::any_of(grids.begin(), grids.end(), [](const Grid* grid) {
+        const Tile* piece = grid && !grid->IsNull() ? grid->tile : nullptr;
+        return piece && piece->isHit && piece->isSwappable && piece->isDroppable &&
+               !piece->isSpecialActivable;
+    });
+}
+
 // The flow component of this board: the wired one, else the scene's instance.
 static GamePlayController* FlowOf(const MapController& map) {
     return map.gamePlayController ? map.gamePlayController : GamePlayController::gamePlayController;
@@ -119,6 +128,7 @@ void MapController::FinishProcessingPhase(bool isFinishTurn) {
         // The turn ends.
         isProcessing = false;
         if (flow) {
+            flow->cascadePasses = 0;
             flow->CheckStateGame();
             flow->BossDropBlocker();
         }
@@ -129,7 +139,11 @@ void MapController::FinishProcessingPhase(bool isFinishTurn) {
                 (mapConditionCheckerMatch2x2 && mapConditionCheckerMatch2x2->CheckAvailableMove());
             const bool scripted =
                 Contance::NUMBER_LEVEL == kScriptedLevel && countFFF == kScriptedPhaseEnd;
-            if (!hasMove && !scripted) NoMoreMove();
+            if (hasMove) {
+                if (flow) flow->MoveFound();
+            } else if (!scripted && (!flow || flow->MayReshuffle(HasPieceToDeal(gridList)))) {
+                NoMoreMove();
+            }
         }
         processingGrids.clear();
         Yogurt::convertedThisTurn = false;

@@ -3,6 +3,7 @@
 #include "board/game_constants.h"
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
+#include "pieces/piece_ref.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -90,7 +91,7 @@ void InputControlMatch3::UpdateInput(tb::Vec2 /*pos*/, tb::Node* obj,
                 TrySelectGrid(grid);
                 return;
             }
-            if (mapController->isSwapping) return;
+            if (SwapUnderWay()) return;
             if (checker && checker->CheckSwappable(selectedGrid, grid))
                 AttemptSwap(selectedGrid, grid);
             else
@@ -101,7 +102,7 @@ void InputControlMatch3::UpdateInput(tb::Vec2 /*pos*/, tb::Node* obj,
             // Sliding a selected piece into a straight neighbour swaps as soon as it enters.
             Grid* grid = CellOf(obj);
             if (!grid || !selectedGrid || grid == selectedGrid) return;
-            if (mapController->isSwapping) return;
+            if (SwapUnderWay()) return;
             if (!checker || !checker->CheckSwappable(selectedGrid, grid)) return;
             AttemptSwap(selectedGrid, grid);
             return;
@@ -110,6 +111,12 @@ void InputControlMatch3::UpdateInput(tb::Vec2 /*pos*/, tb::Node* obj,
         case GameEnum::InputState::CANCEL:
             return;
     }
+}
+
+bool InputControlMatch3::SwapUnderWay() const {
+    // A real swap sets neither flag until its matches are looked for, 0.19 s after it began;
+    // a second swap in that time would be played on pieces the first one is about to clear.
+    return mapController->isSwapping || pendingSwaps > 0;
 }
 
 void InputControlMatch3::AttemptSwap(Grid* first, Grid* second) {
@@ -191,10 +198,16 @@ void InputControlMatch3::FakeSwapTiles(Grid* grid1, Grid* grid2) {
     tb::Timers& timers = mapController->engine().timers();
     timers.After(
         GameConstants::SPEED_SWAP_TILE,
-        [this, map, grid1, grid2, tile1, tile2] {
-            // And back.
-            PlaceAndSlide(grid1, tile1);
-            PlaceAndSlide(grid2, tile2);
+        [this, map, grid1, grid2, out1 = PieceRef(tile1), out2 = PieceRef(tile2),
+         had1 = tile1 != nullptr, had2 = tile2 != nullptr] {
+            // And back, as long as both cells still hold what the swing put there; a piece
+            // taken meanwhile must not be put back on the board, nor a newcomer be pushed off.
+            const bool intact = (had1 ? out1.OnCell(grid2) != nullptr : !grid2->tile) &&
+                                (had2 ? out2.OnCell(grid1) != nullptr : !grid1->tile);
+            if (intact) {
+                PlaceAndSlide(grid1, out1.get());
+                PlaceAndSlide(grid2, out2.get());
+            }
             map->engine().timers().After(
                 GameConstants::SPEED_SWAP_TILE,
                 [this, map] {

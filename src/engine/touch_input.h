@@ -40,6 +40,8 @@ class InputControlMatch3 : public IGameInputControl {
     // Swaps the selected cell (first) with a swappable partner when the swap would do
     // something, or plays the invalid swap; either way the selection is cleared.
     void AttemptSwap(Grid* first, Grid* second);
+    // Whether a swap (or the swing back of an invalid one) is still running; new swaps wait.
+    bool SwapUnderWay() const;
 
     // Swaps whose completion is still scheduled (the board is not at rest meanwhile): a real
     // swap until its move is counted and its matches are looked for, an invalid one until it

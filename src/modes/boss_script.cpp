@@ -15,6 +15,7 @@
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
 #include "modes/load_mode_game.h"
+#include "pieces/piece_ref.h"
 #include "pieces/piece_services.h"
 #include "pieces/tile.h"
 #include "platform/engine.h"
@@ -255,7 +256,11 @@ void BossScript::BossDropObstacle_Blocker() {
     listGridTemp.clear();
     const std::string kind(board_text::Trim(rule.object_type_B));
     const float bossY = BossPosition().y;
-    for (int i = 0; i < rule.quantity_B; ++i) {
+    // Every blocker takes a listed cell of its own, so a drop never throws more blockers than
+    // there are listed cells, whatever quantity the level asks for.
+    const size_t throws =
+        std::min(static_cast<size_t>(rule.quantity_B), Contance::LIST_INDEX_BLOCKER.size());
+    for (size_t i = 0; i < throws; ++i) {
         Grid* grid = GetRandomGrid(Contance::LIST_INDEX_BLOCKER);
         // No usable cell: this blocker is not thrown.
         if (!grid || !grid->tile) continue;
@@ -274,8 +279,15 @@ void BossScript::BossDropObstacle_Blocker() {
         MoveObstruction(fresh, {0, bossY + 0.8f, fresh->node().WorldPosition().z}, end);
         if (GamePlayController* flow = GamePlayController::gamePlayController)
             flow->AddInterceptor();
+        // A blast may take the blocker during its flight, and the replaced piece, once parked,
+        // belongs to the pool: both are looked up again when the flight ends.
         engine().timers().After(
-            kDropSettleSeconds, [this, fresh, old] { Done_Move(fresh, old); }, &node());
+            kDropSettleSeconds,
+            [this, landing = PieceRef(fresh), replaced = PieceRef(old), grid] {
+                Tile* gone = replaced.get();
+                Done_Move(landing.OnCell(grid), gone && !gone->grid ? gone : nullptr);
+            },
+            &node());
     }
     listGridTemp.clear();
 }
@@ -345,11 +357,11 @@ void BossScript::MoveObstruction(Tile* obj, tb::Vec3 start, tb::Vec3 end) {
 }
 
 void BossScript::Done_Move(Tile* obj, Tile* old) {
-    if (old && obj) {
+    if (obj) {
         obj->node().localPosition = {0, 0, 0};
         if (tb::Node* first = obj->node().Child(0)) first->SetActive(true);
-        if (PoolingManager::poolingManager) PoolingManager::poolingManager->AddTileToPool(old);
     }
+    if (old && PoolingManager::poolingManager) PoolingManager::poolingManager->AddTileToPool(old);
     GamePlayController* flow = GamePlayController::gamePlayController;
     if (!flow) return;
     flow->RemoveInterceptor();

@@ -17,6 +17,7 @@
 #include "modes/load_mode_game.h"
 #include "modes/popsicle_controller.h"
 #include "modes/popup_game.h"
+#include "pieces/piece_ref.h"
 #include "pieces/special_pieces.h"
 #include "pieces/tile.h"
 #include "platform/audio.h"
@@ -57,8 +58,12 @@ constexpr std::string_view kClipBonusStar = "bonus_star";
 constexpr std::string_view kMusicWin = "music_win";
 constexpr std::string_view kMusicLose = "music_lose";
 
+// A won level is marked, which opens the next one on the map, and counts towards the highest
+// level won, which the map reads to find the next level (never lowered by a replay).
 void MarkLevelFinished(tb::Preferences& prefs) {
     prefs.SetString("Level" + std::to_string(Contance::NUMBER_LEVEL), "Finish");
+    if (prefs.GetInt("hlevel", 0) < Contance::NUMBER_LEVEL)
+        prefs.SetInt("hlevel", Contance::NUMBER_LEVEL);
     prefs.Flush();
 }
 
@@ -104,13 +109,15 @@ void GamePlayController::CheckStateGameAfter(float seconds) {
 
 tb::Routine GamePlayController::CheckStateGameRoutine() {
     if (Contance::GAME_WIN || ManagerGame::MOVE <= 0) isReceivingInput = false;
+    const uint64_t check = ++stateChecks_;
     co_await tb::WaitSeconds{kStateCheckWait};
-    // A loss waits for the cleared pieces still on their way to the goals, since the last of them
-    // may meet the goal; then everything is read again. A win is never held back.
-    co_await tb::WaitUntil{[] {
-        const bool lossDue = ManagerGame::MOVE <= 0 && !Contance::GAME_PAUSE && !Contance::GAME_WIN;
-        return !lossDue || !LoadModeGame::GoalDeliveriesPending();
-    }};
+    // The cleared pieces still on their way to the goals may meet the goal: the level is decided
+    // when the last of them has landed, win or loss, since nothing else would look at it again
+    // before the player's next move. A win is never held back.
+    co_await tb::WaitUntil{
+        [] { return Contance::GAME_WIN || !LoadModeGame::GoalDeliveriesPending(); }};
+    // A later check (of a later turn, or after a dialog) has the fresher view and decides.
+    if (check != stateChecks_) co_return;
     // A turn began during the wait (the player's last move right after a turn end): its own
     // end decides, once its matches have been counted.
     if (mapController && mapController->isProcessing) co_return;
@@ -165,7 +172,11 @@ tb::Routine GamePlayController::SetTileTypeRoutine() {
     co_await tb::WaitSeconds{kBonusStartWait};
     const int bonus = ManagerGame::MOVE;
     // A piece already chosen for a star that is still flying is not chosen again.
-    std::vector<Tile*> chosen;
+    std::vector<PieceRef> chosen;
+    const auto isChosen = [&chosen](const Tile* tile) {
+        return std::any_of(chosen.begin(), chosen.end(),
+                           [tile](const PieceRef& ref) { return ref.get() == tile; });
+    };
     for (int i = 0; i < bonus; ++i) {
         if (ManagerGame::MOVE > 0) --ManagerGame::MOVE;
         UpdateMoveDisplay();
@@ -174,12 +185,12 @@ tb::Routine GamePlayController::SetTileTypeRoutine() {
             for (Grid* grid : mapController->gridList) {
                 const Tile* tile = grid ? grid->tile : nullptr;
                 if (tile && tile->Type() == TileType::match_object && !tile->isOnClearingProcess &&
-                    std::find(chosen.begin(), chosen.end(), tile) == chosen.end())
+                    !isChosen(tile))
                     free.push_back(grid);
             }
             // With no plain piece left no star flies, but the move still scores.
             if (Tile* tile = MapUtilities::GetRandomTile(free, engine().random())) {
-                chosen.push_back(tile);
+                chosen.emplace_back(tile);
                 CreateEffectStarEnd(tile);
             }
         }
@@ -208,12 +219,11 @@ void GamePlayController::CreateEffectStarEnd(Tile* tile) {
         .tweens()
         .MovePath(*star, starStartPoint, middle, to, kStarFlight)
         .SetEase(tb::Ease::Linear)
-        .OnComplete([this, star, tile, grid] {
+        .OnComplete([this, star, held = PieceRef(tile), grid] {
             star->Destroy();
             // The piece may have left its cell meanwhile; then there is nothing to turn.
-            if (!grid || grid->tile != tile || tile->isOnClearingProcess ||
-                tile->Type() != TileType::match_object)
-                return;
+            Tile* tile = held.OnCell(grid);
+            if (!tile || tile->Type() != TileType::match_object) return;
             if (EffectController::effectController)
                 EffectController::effectController->ClearBurst(tile->node().WorldPosition(),
                                                                tile->Color());
@@ -253,11 +263,14 @@ tb::Routine GamePlayController::AutoEatSpecialRoutine() {
         Tile* tile = grid->tile;
         if (!tile) continue;
         if (tile->isSpecialActivable && tile->Type() != TileType::rainbow) {
+            const PieceRef held(tile);
             co_await tb::WaitSeconds{kFireStep};
-            // Another special's blast may have taken it meanwhile.
-            if (tile->grid == grid && !tile->isOnClearingProcess)
-                mapController->ExecuteTile(tile, grid, false, true);
+            // Another special's blast may have taken it meanwhile: cleared, parked in the pool
+            // (and perhaps handed out again) or destroyed.
+            tile = held.OnCell(grid);
+            if (tile) mapController->ExecuteTile(tile, grid, false, true);
             fired = true;
+            if (!tile) continue;
         }
         const bool pairs = tile->Type() == TileType::rainbow || tile->Type() == TileType::magnet;
         if (pairs && tile->grid == grid && !tile->isOnClearingProcess) {

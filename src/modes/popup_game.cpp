@@ -187,8 +187,11 @@ void PopupGame::CheckStars() {
     tb::Preferences& prefs = engine().prefs();
     const int stars = CountStarLevel::StarsFor(Contance::SCORE, Contance::SCORES);
     const std::string key = LevelKey("NumberStar");
-    // The stored count is never lowered.
-    if (stars > prefs.GetInt(key, 0)) prefs.SetInt(key, stars);
+    // The stored count is never lowered; what the player earned is saved at once.
+    if (stars > prefs.GetInt(key, 0)) {
+        prefs.SetInt(key, stars);
+        prefs.Flush();
+    }
     tb::Node* shown[3] = {star1, star2, star3};
     for (int i = 0; i < stars; ++i) {
         tb::Node* star = shown[i];
@@ -317,6 +320,7 @@ void PopupGame::Button_Reset() {
 void PopupGame::ApplyMusic(bool on) {
     if (!IsAwake()) return;
     engine().prefs().SetString("MUSIC", on ? kOn : kOff);
+    engine().prefs().Flush();
     engine().audio().SetMusicMuted(!on);
 }
 
@@ -324,6 +328,7 @@ void PopupGame::ApplySound(bool on) {
     if (!IsAwake()) return;
     if (on) {
         engine().prefs().SetString("SOUND", kOn);
+        engine().prefs().Flush();
         engine().audio().SetEffectsMuted(false);
         return;
     }
@@ -333,6 +338,7 @@ void PopupGame::ApplySound(bool on) {
             // Switched on again meanwhile: stay on.
             if (tgSound && tgSound->isOn) return;
             engine().prefs().SetString("SOUND", kOff);
+            engine().prefs().Flush();
             engine().audio().SetEffectsMuted(true);
         },
         &node());
@@ -341,12 +347,14 @@ void PopupGame::ApplySound(bool on) {
 void PopupGame::Toggle_Music(bool on) {
     Click();
     ApplyMusic(on);
+    if (IsAwake()) engine().prefs().Flush();  // the player's choice is saved at once
     ShowToggle(tgMusic, "toggle_music");
 }
 
 void PopupGame::Toggle_Sound(bool on) {
     Click();
     ApplySound(on);
+    if (on && IsAwake()) engine().prefs().Flush();  // off is saved when it takes effect
     ShowToggle(tgSound, "toggle_sound");
 }
 

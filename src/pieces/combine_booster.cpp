@@ -433,10 +433,12 @@ void CombineBooster::RainbowXRowColumnBreaker(MapController* mapController, Tile
     }
     // The rainbow makes way for a breaker of the partner's colour, which goes off together with
     // the partner.
+    // The rainbow lets go of its cell first: the pool may hand the very same object back as the
+    // new breaker, which must keep the cell.
     Tile* made = nullptr;
     if (Grid* cell = rainbow->grid) {
-        made = mapController->swapTileToMatchObject(cell, rainbow, breaker);
         rainbow->grid = nullptr;
+        made = mapController->swapTileToMatchObject(cell, rainbow, breaker);
     }
     if (made) {
         made->TransformInto(TileData(RandomLineBreaker(mapController), color));

@@ -61,14 +61,6 @@ void HitNeighbours(Grid* grid, std::span<const Grid::Direction> directions) {
 
 namespace special_pieces {
 
-PieceRef::PieceRef(Tile* tile)
-    : tile_(tile), life_(tile ? tile->node().LifeToken() : std::weak_ptr<const void>{}) {}
-
-Tile* PieceRef::get() const {
-    if (!tile_ || life_.expired() || tile_->node().IsDestroyed()) return nullptr;
-    return tile_;
-}
-
 bool HitCell(MapController* mapController, Grid* cell, Grid* effectGrid, bool sugarStep) {
     if (!mapController || !cell || cell->IsNull()) return false;
     Tile* piece = cell->GetTile();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/tile_data.h"
+#include "pieces/piece_ref.h"
 #include "pieces/tile_hooks.h"
 
 class Grid;
@@ -100,17 +101,7 @@ struct CombineBooster {
 // Pieces of the special effects shared by the activations and the combinations.
 namespace special_pieces {
 
-// A piece held across a delayed step: gone once its node is destroyed (a full pool drops it).
-class PieceRef {
-  public:
-    PieceRef() = default;
-    explicit PieceRef(Tile* tile);
-    Tile* get() const;
-
-  private:
-    Tile* tile_ = nullptr;
-    std::weak_ptr<const void> life_;
-};
+using ::PieceRef;
 
 // Hits the piece on a cell as a special's blast does: a playable cell whose piece is at rest (not
 // moving, clearing or transforming) is executed without touching its neighbours, so a special hit

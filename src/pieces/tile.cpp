@@ -517,7 +517,9 @@ void Tile::Clear() {
 
     float delay = 0.f;
     bool stays = false;
-    if (combinedTarget) {
+    Tile* mergeInto = combinedTarget;
+    combinedTarget = nullptr;  // used by this clear only
+    if (mergeInto) {
         if (EffectController::effectController) {
             if (tileData.tileType == TileType::match_object) {
                 EffectController::effectController->CreateEffectTileColor(this);
@@ -527,8 +529,7 @@ void Tile::Clear() {
         }
         if (tb::Engine* engine = piece_services::EngineOf(node())) {
             engine->tweens()
-                .Move(node(), combinedTarget->node().WorldPosition(),
-                      GameConstants::TIME_COMBINED_TILE)
+                .Move(node(), mergeInto->node().WorldPosition(), GameConstants::TIME_COMBINED_TILE)
                 .SetEase(tb::Ease::Linear);
         }
         delay = GameConstants::TIME_COMBINED_TILE;

@@ -49,6 +49,9 @@ class Tile : public tb::CloneableComponent<Tile> {
     TileData tileData;
     Grid* grid = nullptr;
     Tile* combinedTarget = nullptr;
+    // Counts the piece's stays in the pool, so a handle taken earlier (PieceRef) can tell the
+    // piece it meant from the same object handed out again.
+    uint32_t poolGeneration = 0;
     bool isRocket = false;
     bool isMatch = false;
     tb::SkeletonAnimation* _ft = nullptr;

@@ -102,23 +102,26 @@ void Preferences::Open() {
         values_.clear();
         std::string moveProblem;
         if (!MoveAside(moveProblem)) {
-            GoMemoryOnly("Saved preferences at " + path_ + " are damaged (" + reason +
-                         ") and could not be moved aside (" + moveProblem +
-                         "); the file is left untouched and changes are kept for this run only");
+            GoMemoryOnly("Saved preferences at " + path_ + " cannot be used (" + reason +
+                             ") and could not be moved aside (" + moveProblem +
+                             "); it is left untouched and changes are kept for this run only",
+                         reason + ", and it could not be moved aside");
             return;
         }
         log::error("Saved preferences at " + path_ + " could not be read (" + reason +
-                   "); the file was moved to " + damagedCopy_.string() +
+                   "); it was moved to " + damagedCopy_.string() +
                    " and the game starts with defaults");
         result = TryOpen(reason);
         if (result == OpenResult::Damaged) result = OpenResult::Unavailable;
     }
     if (result == OpenResult::Unavailable) {
         GoMemoryOnly("Saved preferences at " + path_ + " cannot be used (" + reason +
-                     "); changes are kept for this run only");
+                         "); changes are kept for this run only",
+                     reason);
         return;
     }
     if (readOnly_) {
+        notSaved_ = "the file can be read but not written";
         log::error("Saved preferences at " + path_ +
                    " can be read but not written; changes are kept for this run only");
     }
@@ -140,11 +143,51 @@ Preferences::OpenResult Preferences::TryOpen(std::string& reason) {
             }
         }
     }
-    std::error_code ec;
-    const bool existingFile = !inMemory && fs::is_regular_file(path_, ec);
+    // SQLite follows a symbolic link and creates what it names, and cannot open a folder: what
+    // stands at the path is looked at first.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    bool existingFile = false;
+    if (!inMemory) {
+        std::error_code ec;
+        const fs::file_status entry = fs::symlink_status(path_, ec);
+        switch (entry.type()) {
+            case fs::file_type::not_found:
+            case fs::file_type::none:  // not known: SQLite's own open says what is wrong
+                break;
+            case fs::file_type::regular:
+                existingFile = true;
+                break;
+            case fs::file_type::symlink: {
+                const fs::file_status target = fs::status(path_, ec);
+                if (target.type() != fs::file_type::regular) {
+                    reason = target.type() == fs::file_type::not_found
+                                 ? "it is a symbolic link to nothing"
+                                 : "it is a symbolic link to something that is not a file";
+                    return OpenResult::Damaged;
+                }
+                // A link to the player's own file is used as the file; it is never created
+                // through the link.
+                existingFile = true;
+                flags = SQLITE_OPEN_READWRITE;
+                break;
+            }
+            case fs::file_type::directory:
+                // An empty folder holds nothing to lose and is moved aside; one with files in
+                // it is someone's data and is left where it is.
+                if (fs::is_empty(path_, ec) && !ec) {
+                    reason = "it is an empty folder";
+                    return OpenResult::Damaged;
+                }
+                reason = "a folder with files in it stands where the file should be";
+                return OpenResult::Unavailable;
+            default:
+                // Devices, pipes and sockets are not the player's file and are never moved.
+                reason = "it is not a regular file";
+                return OpenResult::Unavailable;
+        }
+    }
     sqlite3* raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(path_.c_str(), &raw, flags, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK) {
         reason = Describe(db_.get(), rc);
@@ -300,10 +343,11 @@ bool Preferences::MoveAside(std::string& reason) {
     return true;
 }
 
-void Preferences::GoMemoryOnly(const std::string& reason) {
+void Preferences::GoMemoryOnly(const std::string& message, const std::string& reason) {
     db_.reset();
     values_.clear();
-    log::error(reason);
+    notSaved_ = reason;
+    log::error(message);
 }
 
 bool Preferences::IsPersistent() const {
@@ -342,6 +386,8 @@ void Preferences::Set(std::string_view key, Value value) {
     if (found == values_.end()) {
         values_.emplace(std::string(key), std::move(value));
     } else {
+        // The same value again is already saved or waiting to be: a flush after it costs nothing.
+        if (found->second == value) return;
         found->second = std::move(value);
     }
     if (pending_.find(key) == pending_.end()) pending_.emplace(key);

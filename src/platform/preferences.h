@@ -1,8 +1,10 @@
 #pragma once
 // The player's saved state: a persistent key-value store of integers, floats and texts.
 // Reads are served from memory; writes reach memory at once and the file on Flush() and when the
-// store is destroyed. A damaged file is moved aside (never overwritten) and play goes on with
-// defaults; a location that cannot be written leaves the store working in memory only.
+// store is destroyed. A damaged file, an empty folder or a symbolic link to nothing where the
+// file should be is moved aside (never overwritten, never followed) and play goes on with
+// defaults; a location that cannot be written leaves the store working in memory only, and
+// NotSavedReason() says why so that the player can be told.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -42,6 +44,10 @@ class Preferences {
     // False when changes cannot reach the file (the store works in memory only).
     bool IsPersistent() const;
 
+    // Why progress cannot be saved this run, in a few words for the player; empty when it can be
+    // (and for ":memory:", which saves nothing by choice).
+    const std::string& NotSavedReason() const { return notSaved_; }
+
     // Where a damaged file found at open was moved to; empty when none was.
     const std::filesystem::path& DamagedCopy() const { return damagedCopy_; }
 
@@ -62,7 +68,7 @@ class Preferences {
     OpenResult TryOpen(std::string& reason);
     OpenResult Load(std::string& reason);
     bool MoveAside(std::string& reason);
-    void GoMemoryOnly(const std::string& reason);
+    void GoMemoryOnly(const std::string& message, const std::string& reason);
     void Set(std::string_view key, Value value);
     const Value* Find(std::string_view key) const;
 
@@ -71,6 +77,7 @@ class Preferences {
     bool readOnly_ = false;            // the file could be read but not written
     bool flushFailureLogged_ = false;  // one log line per run of failed flushes
     std::filesystem::path damagedCopy_;
+    std::string notSaved_;
     std::map<std::string, Value, std::less<>> values_;
     std::set<std::string, std::less<>> pending_;
 };

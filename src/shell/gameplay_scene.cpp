@@ -1,6 +1,7 @@
 #include "shell/gameplay_scene.h"
 
 #include <string>
+#include <vector>
 
 #include "board/border_painter.h"
 #include "board/game_constants.h"
@@ -134,6 +135,87 @@ void BuildBottle(tb::Node& root, NoMoreMoveBottle& bottle) {
     bottle.effectLayerName = SortingLayer::Effect;
 }
 
+// The lines of a message, broken between words so that each fits the notice.
+std::vector<std::string> WrapWords(const std::string& message, size_t width, size_t maxLines) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t start = 0;
+    while (start < message.size()) {
+        size_t end = message.find(' ', start);
+        if (end == std::string::npos) end = message.size();
+        const std::string word = message.substr(start, end - start);
+        start = end + 1;
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    if (lines.size() > maxLines) {
+        lines.resize(maxLines);
+        lines.back() += " ...";
+    }
+    return lines;
+}
+
+// Shown in place of the board when the level cannot be played: the player reads why and goes
+// back to the map.
+class LevelRefusedNotice : public tb::Component {
+  public:
+    static constexpr size_t kLineWidth = 30;
+    static constexpr size_t kLines = 7;
+
+    const MapBuilding* building = nullptr;
+    tb::Node* panel = nullptr;
+    std::vector<tb::TextRenderer*> lines;
+
+    void Start() override {
+        if (!building || building->levelLoaded || !panel) return;
+        const std::vector<std::string> words =
+            WrapWords(building->loadError, kLineWidth, lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            lines[i]->text = i < words.size() ? words[i] : "";
+        panel->SetActive(true);
+    }
+};
+
+void BuildLevelRefusedNotice(tb::Node& root, const MapBuilding& building) {
+    tb::Node* holder = root.CreateChild("LevelRefused");
+    auto* notice = holder->AddComponent<LevelRefusedNotice>();
+    notice->building = &building;
+    tb::Node* panel = holder->CreateChild("Panel");
+    panel->SetActive(false);
+    panel->sortingLayer = SortingLayer::Popup;
+    panel->AddSprite("popup_panel").size = {8.2f, 8.6f};
+    notice->panel = panel;
+    tb::Node* heading = MakeText(*panel, "Heading", {0, 3.3f, 0}, 0.55f, tb::Color::White());
+    heading->sortingLayer = SortingLayer::Popup;
+    heading->text->text = "This level cannot be played";
+    for (size_t i = 0; i < LevelRefusedNotice::kLines; ++i) {
+        tb::Node* line =
+            MakeText(*panel, "Line" + std::to_string(i + 1),
+                     {0, 2.3f - 0.62f * static_cast<float>(i), 0}, 0.4f, tb::Color::Rgb(0x6b3418));
+        line->sortingLayer = SortingLayer::Popup;
+        line->text->outline = tb::Color{0, 0, 0, 0};
+        notice->lines.push_back(line->text.get());
+    }
+    tb::Node* home = panel->CreateChild("Button_home");
+    home->localPosition = {0, -3.0f, 0};
+    home->sortingLayer = SortingLayer::Popup;
+    home->sortingOrder = 5;
+    home->AddSprite("button_home").size = {1.8f, 1.8f};
+    home->AddCollider({1.8f, 1.8f}, TouchLayer::UI);
+    auto* button = home->AddComponent<tb::Button>();
+    button->buttonName = "home";
+    button->onClick = [notice] {
+        if (notice->IsAwake())
+            notice->engine().scenes().LoadScene(
+                std::string(GameConstants::LEVEL_SELECT_SCENE_NAME));
+    };
+}
+
 }  // namespace
 
 void BuildGamePlayScene(tb::Scene& scene) {
@@ -228,6 +310,7 @@ void BuildGamePlayScene(tb::Scene& scene) {
     BuildOrderPanel(*root, *templates, *loadMode);
     BuildModePanels(*root, *templates, *flow, *map, *popsicles, *loadMode);
     BuildLevelEnd(*root, *flow, *countStar, *map);
+    BuildLevelRefusedNotice(*root, *building);
 
     scene.root().AddChild(std::move(root));
 

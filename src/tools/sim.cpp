@@ -1,9 +1,14 @@
 #include "tools/sim.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -28,6 +33,10 @@
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "shell/level_map.h"
+#include "shell/loading.h"
+#include "shell/saved_progress.h"
+#include "shell/scenes.h"
 #include "tools/game_session.h"
 
 namespace {
@@ -199,12 +208,49 @@ Json GoalsOf(const MapController* map) {
     return nullptr;
 }
 
+SizeScroll* LevelMapOf(GameSession& session) {
+    tb::Scene* scene = session.engine().scenes().Active();
+    return scene ? scene->root().GetComponentInChildren<SizeScroll>() : nullptr;
+}
+
+// Every level button of the map, bottom to top.
+Json LevelsOf(GameSession& session, const SizeScroll& levelMap) {
+    tb::Preferences& prefs = session.engine().prefs();
+    Json levels = Json::array();
+    for (const MapLevelEntry& entry : levelMap.Map().levels) {
+        const int L = entry.numericId;
+        const int stars = SavedProgress::Stars(prefs, L);
+        levels.push_back({{"number", L},
+                          {"mode", entry.mode},
+                          {"stars", stars},
+                          {"medal", stars == 3 && SavedProgress::IsFinished(prefs, L)},
+                          {"open", levelMap.IsOpen(L)},
+                          {"next", L == levelMap.level}});
+    }
+    return levels;
+}
+
+// The level popup while it is up: its level, the stars it shows, the mode and the goal line.
+Json LevelPopupOf(const SizeScroll& levelMap) {
+    std::optional<int> shown = levelMap.PopupShowing();
+    if (!shown) return nullptr;
+    int stars = 0;
+    for (const tb::Node* star : {levelMap.P_star1, levelMap.P_star2, levelMap.P_star3})
+        if (star && star->activeSelf()) ++stars;
+    std::string goal;
+    if (levelMap.forground)
+        if (const tb::Node* line = levelMap.forground->Find("Goal"); line && line->text)
+            goal = line->text->text;
+    return {{"level", *shown}, {"stars", stars}, {"mode", Contance::MODE}, {"goal", goal}};
+}
+
 Json Dump(GameSession& session) {
     MapController* map = session.map();
     GamePlayController* flow = session.flow();
     Json state;
     state["time"] = Rounded(session.Time());
     state["frame"] = session.FrameCount();
+    state["scene"] = session.SceneName();
     state["level"] = Contance::NUMBER_LEVEL;
     state["state"] = GameStateName(ManagerGame::gameState);
     state["mode"] = Contance::MODE;
@@ -217,11 +263,13 @@ Json Dump(GameSession& session) {
     state["width"] = Contance::width;
     state["height"] = Contance::height;
     state["hint"] = HintOf(map);
-    state["stars"] = StarsNow();
-    state["popup"] = PopupName(session);
+    state["stars"] = session.SceneName() == GameConstants::GAMEPLAY_SCENE_NAME ? StarsNow() : 0;
+    SizeScroll* levelMap = LevelMapOf(session);
+    state["popup"] = levelMap ? LevelPopupOf(*levelMap) : PopupName(session);
     state["coins"] = session.engine().prefs().GetInt("coins", 0);
     state["buttons"] = PressableNames(session);
     state["goals"] = GoalsOf(map);
+    if (levelMap) state["levels"] = LevelsOf(session, *levelMap);
     Json cells = Json::array();
     if (map)
         for (const Grid* grid : map->gridList)
@@ -248,14 +296,45 @@ bool ParseInt(const std::string& text, int& value) {
     }
 }
 
+// The largest arguments a script may give: a day of game time, and a day's frames at 60 a
+// second. Beyond them a run would take hours of wall time, and seconds that overflow a float
+// would never end at all.
+constexpr double kMaxScriptSeconds = 86400;
+constexpr int kMaxScriptFrames = 86400 * 60;
+
 bool ParseSeconds(const std::string& text, double& value) {
     try {
         size_t used = 0;
         value = std::stod(text, &used);
-        return used == text.size() && std::isfinite(value) && value >= 0;
+        return used == text.size() && std::isfinite(value) && value >= 0 &&
+               value <= kMaxScriptSeconds;
     } catch (...) {
         return false;
     }
+}
+
+std::string SecondsText(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
+// Why `path` cannot be read as a text file; empty when it can be opened.
+std::string Unreadable(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+    if (!std::ifstream(path, std::ios::binary)) return std::strerror(errno);
+    return {};
+}
+
+// Reads the whole of `path` into `text`; why it could not, or empty.
+std::string ReadText(const std::string& path, std::string& text) {
+    if (std::string problem = Unreadable(path); !problem.empty()) return problem;
+    std::ifstream file(path, std::ios::binary);
+    char buffer[1 << 16];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        text.append(buffer, static_cast<size_t>(file.gcount()));
+    return file.bad() ? "read error" : "";
 }
 
 class ScriptRunner {
@@ -280,12 +359,32 @@ class ScriptRunner {
         if (command == "tap") return Tap(parts);
         if (command == "dump") return DumpState(parts);
         if (command == "press") return Press(parts);
+        if (command == "back") return Back(parts);
         return Fail("unknown command '" + command + "'");
+    }
+
+    // The game asked to quit (the back key with nothing left to close): the script ends.
+    bool QuitRequested() { return session_.engine().QuitRequested(); }
+
+    // A map whose file could not be read stops the script with the map's message.
+    bool CheckMap() {
+        SizeScroll* levelMap = LevelMapOf(session_);
+        if (levelMap && !levelMap->LoadError().empty()) {
+            if (!mapErrorReported_) {
+                mapErrorReported_ = true;
+                return Fail("the level map could not be read: " + levelMap->LoadError());
+            }
+            return false;
+        }
+        return true;
     }
 
   private:
     bool Fail(const std::string& message) {
-        err_ << "sim: line " << line_ << ": " << message << "\n";
+        if (line_ > 0)
+            err_ << "sim: line " << line_ << ": " << message << "\n";
+        else
+            err_ << "sim: " << message << "\n";
         return false;
     }
 
@@ -299,8 +398,9 @@ class ScriptRunner {
     bool Frames(const std::vector<std::string>& parts) {
         int count = 0;
         if (!Expect(parts, 1, 1, "frames N")) return false;
-        if (!ParseInt(parts[1], count) || count < 0)
-            return Fail("frames needs a count of 0 or more, not '" + parts[1] + "'");
+        if (!ParseInt(parts[1], count) || count < 0 || count > kMaxScriptFrames)
+            return Fail("frames needs a count from 0 to " + std::to_string(kMaxScriptFrames) +
+                        ", not '" + parts[1] + "'");
         session_.Frames(count);
         return true;
     }
@@ -309,7 +409,8 @@ class ScriptRunner {
         double seconds = 0;
         if (!Expect(parts, 1, 1, "wait SECONDS")) return false;
         if (!ParseSeconds(parts[1], seconds))
-            return Fail("wait needs seconds of 0 or more, not '" + parts[1] + "'");
+            return Fail("wait needs seconds from 0 to " + SecondsText(kMaxScriptSeconds) +
+                        ", not '" + parts[1] + "'");
         session_.Wait(static_cast<float>(seconds));
         return true;
     }
@@ -318,15 +419,36 @@ class ScriptRunner {
         double seconds = 120;
         if (!Expect(parts, 0, 1, "rest [SECONDS]")) return false;
         if (parts.size() == 2 && !ParseSeconds(parts[1], seconds))
-            return Fail("rest needs seconds of 0 or more, not '" + parts[1] + "'");
+            return Fail("rest needs seconds from 0 to " + SecondsText(kMaxScriptSeconds) +
+                        ", not '" + parts[1] + "'");
         if (!RunUntilSettled(static_cast<float>(seconds)))
-            return Fail("the board did not come to rest within " + parts.back() + " s");
+            return Fail(session_.SceneName() == GameConstants::GAMEPLAY_SCENE_NAME
+                            ? "the board did not come to rest within " + SecondsText(seconds) + " s"
+                            : "the screen did not settle within " + SecondsText(seconds) + " s");
         return true;
     }
 
-    // Settled: a popup waits for the player, or the board is at rest with no level end under
-    // way (a won level runs on to its popup).
+    // Settled: no scene is loading, and in a level a popup waits for the player or the board
+    // is at rest with no level end under way (a won level runs on to its popup); on another
+    // screen, nothing is sliding in or out.
     bool Settled() {
+        if (LoadingHandler::loading && LoadingHandler::loading->IsLoading()) return false;
+        // A scene that has just opened starts its components in the next frame.
+        if (tb::Scene* open = session_.engine().scenes().Active()) {
+            std::weak_ptr<const void> token = open->root().LifeToken();
+            if (lastSettledScene_.expired() || lastSettledScene_.lock() != token.lock()) {
+                lastSettledScene_ = token;
+                return false;
+            }
+        }
+        if (session_.SceneName() != GameConstants::GAMEPLAY_SCENE_NAME) {
+            SizeScroll* levelMap = LevelMapOf(session_);
+            if (!levelMap) return true;
+            if (levelMap->PopupClosing() || levelMap->Leaving()) return false;
+            if (levelMap->PopupShowing() && levelMap->forground)
+                return levelMap->forground->localPosition.y == 0.f;
+            return true;
+        }
         if (!PopupName(session_).is_null()) return true;
         if (Contance::GAME_WIN || Contance::GAME_LOSE) return false;
         if (PopupGame* popup = PopupOf(session_); popup && popup->IsClosing()) return false;
@@ -390,9 +512,18 @@ class ScriptRunner {
         return true;
     }
 
+    bool Back(const std::vector<std::string>& parts) {
+        if (!Expect(parts, 0, 0, "back")) return false;
+        if (!HandleBackKey(session_.engine())) session_.engine().RequestQuit();
+        session_.Frame();
+        return true;
+    }
+
     bool DumpState(const std::vector<std::string>& parts) {
         if (!Expect(parts, 0, 0, "dump")) return false;
-        out_ << Dump(session_).dump() << "\n";
+        // Flushed at once, so that a program driving the game through a pipe sees each state as
+        // soon as it is asked for.
+        out_ << Dump(session_).dump() << "\n" << std::flush;
         return true;
     }
 
@@ -400,6 +531,8 @@ class ScriptRunner {
     std::ostream& out_;
     std::ostream& err_;
     int line_ = 0;
+    bool mapErrorReported_ = false;
+    std::weak_ptr<const void> lastSettledScene_;  // the open scene, once it has had a frame
 };
 
 }  // namespace
@@ -421,6 +554,12 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     app.add_option("--prefs", prefs, "Saved preferences file (default: none kept)");
     app.add_option("--coins", coins, "Saved coin balance before the level opens")
         ->check(CLI::Range(0, 1000000000));
+    std::string scene = std::string(GameConstants::GAMEPLAY_SCENE_NAME);
+    app.add_option("--scene", scene, "Scene to start in (default GamePlay)")
+        ->check(CLI::IsMember({"Loading", "Home", "MapLevel", "GamePlay"}));
+    bool allLevels = false;
+    app.add_flag("--all-levels", allLevels,
+                 "Every level on the map can be opened; nothing is saved for it");
     app.add_option("script", scriptFile, "Script file (default: standard input)");
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -439,39 +578,63 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     options.seed = seed;
     options.dt = static_cast<float>(dt);
     options.prefsPath = prefs;
+    options.scene = scene;
+    SizeScroll::openAllLevels = allLevels;
     if (!assets.empty()) options.assetsDir = assets;
     if (!levelFile.empty()) {
-        std::ifstream file(levelFile, std::ios::binary);
-        if (!file) {
-            err << "sim: cannot read level file " << levelFile << "\n";
+        std::string text;
+        const std::string problem = ReadText(levelFile, text);
+        if (!problem.empty()) {
+            err << "sim: cannot read level file " << levelFile << ": " << problem << "\n";
             return 2;
         }
-        std::ostringstream text;
-        text << file.rdbuf();
-        options.levelDocument = text.str();
+        options.levelDocument = std::move(text);
     }
 
     std::ifstream scriptStream;
     std::istream* script = &in;
     if (!scriptFile.empty()) {
-        scriptStream.open(scriptFile);
-        if (!scriptStream) {
-            err << "sim: cannot read script " << scriptFile << "\n";
+        const std::string problem = Unreadable(scriptFile);
+        if (!problem.empty()) {
+            err << "sim: cannot read script " << scriptFile << ": " << problem << "\n";
             return 2;
         }
+        scriptStream.open(scriptFile);
         script = &scriptStream;
+    } else if (in.rdbuf() == std::cin.rdbuf()) {
+        // A folder on standard input reads as an empty script: refused like a folder named.
+        struct stat input {};
+        if (fstat(STDIN_FILENO, &input) == 0 && S_ISDIR(input.st_mode)) {
+            err << "sim: cannot read the script from standard input: it is a folder\n";
+            return 2;
+        }
     }
 
     GameSession session(options);
-    if (coins >= 0) session.engine().prefs().SetInt("coins", coins);
+    tb::Preferences& saved = session.engine().prefs();
+    if (!saved.NotSavedReason().empty())
+        err << "sim: progress cannot be saved to " << saved.Path() << ": " << saved.NotSavedReason()
+            << "\n";
+    if (coins >= 0) {
+        saved.SetInt("coins", coins);
+        saved.Flush();
+    }
     std::string error;
     if (!session.Open(&error)) {
         err << "sim: " << error << "\n";
         return 2;
     }
     ScriptRunner runner(session, out, err);
+    if (!runner.CheckMap()) return 2;
     std::string line;
-    for (int lineNumber = 1; std::getline(*script, line); ++lineNumber)
-        if (!runner.Run(lineNumber, line)) return 2;
+    int lineNumber = 1;
+    for (; std::getline(*script, line); ++lineNumber) {
+        if (!runner.Run(lineNumber, line) || !runner.CheckMap()) return 2;
+        if (runner.QuitRequested()) break;
+    }
+    if (script->bad()) {
+        err << "sim: line " << lineNumber << ": the script could not be read further\n";
+        return 2;
+    }
     return 0;
 }

@@ -48,6 +48,8 @@ class BoardHarness {
         portals = controllers->AddComponent<PortalController>();
         popsicles = controllers->AddComponent<PopsicleController>();
         building = controllers->AddComponent<MapBuilding>();
+        // The builder is tested on boards of any shape, playable or not.
+        building->levelCheck = LevelCheck::Readable;
 
         auto add = [&](std::unique_ptr<tb::Node> made) {
             return templates->AddChild(std::move(made));

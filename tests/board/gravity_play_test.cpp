@@ -47,7 +47,7 @@ bool RunUntilRefilled(GameFixture& game, float limit) {
 TEST(GravityPlay, MatchedRowIsRefilledFromAbove) {
     LevelSpec spec;
     spec.rows = {"GPO", "ORP", "RYR"};
-    spec.colors = {"yellow", "purple"};
+    spec.colors = {"yellow", "purple", "red"};
     GameFixture game(spec);
     ASSERT_TRUE(game.opened()) << game.error;
     ASSERT_EQ(BoardPicture(game.session()), spec.rows);
@@ -88,7 +88,7 @@ TEST(GravityPlay, HolesUnderTheMatchAreFallenThrough) {
     LevelSpec spec;
     // Column 1 has a hole in the middle: its top piece falls through it into the bottom row.
     spec.rows = {"GBO", "P#R", "RRY"};
-    spec.colors = {"blue", "green"};
+    spec.colors = {"blue", "green", "red"};
     GameFixture game(spec);
     ASSERT_TRUE(game.opened()) << game.error;
     ASSERT_EQ(BoardPicture(game.session()), spec.rows);

@@ -23,8 +23,9 @@ std::string Level(const std::string& members) {
     return R"({"data": {"level": [{)" + members + "}]}}";
 }
 
-void ReadOk(const std::string& json, int numberlevel = 0) {
-    const LevelReadResult result = ReadJson::ReadDataJson(json, numberlevel, "MapTangberryTest");
+void ReadOk(const std::string& json, int numberlevel = 0, LevelCheck check = LevelCheck::Playable) {
+    const LevelReadResult result =
+        ReadJson::ReadDataJson(json, numberlevel, "MapTangberryTest", check);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.error, "");
 }
@@ -59,7 +60,7 @@ TEST(ReadJson, ReadsAnOrderLevelInDocumentOrder) {
     ASSERT_EQ(Contance::LIST_SPAWNTABLE.size(), 3u);
     EXPECT_EQ(Contance::LIST_SPAWNTABLE[0], (P_SpawnTable{"match_object", 90.f, 0}));
     EXPECT_EQ(Contance::LIST_SPAWNTABLE[1], (P_SpawnTable{"row_breaker", 7.5f, 0}));
-    EXPECT_EQ(Contance::LIST_SPAWNTABLE[2], (P_SpawnTable{"muffins", 2.5f, 3}));
+    EXPECT_EQ(Contance::LIST_SPAWNTABLE[2], (P_SpawnTable{"muffins", 0.25f, 3}));
     EXPECT_EQ(Contance::LIST_FORCEDSPAWNQUEUE,
               (std::vector<P_ForcedSpawnQueue>{{"match_object", "red"}, {"bee", "any"}}));
 
@@ -101,9 +102,9 @@ TEST(ReadJson, ReadsAnOrderLevelInDocumentOrder) {
     const P_Object_18& own = Contance::LIST_OBJECT_18[1];
     EXPECT_EQ(own.column, 1);
     ASSERT_TRUE(own.listSpawnTable);
-    EXPECT_EQ(*own.listSpawnTable, (std::vector<P_SpawnTable>{{"coconut_1", 100.f, 0}}));
+    EXPECT_EQ(*own.listSpawnTable, (std::vector<P_SpawnTable>{{"coconut_1", 0.5f, 0}}));
     ASSERT_TRUE(own.listColor);
-    EXPECT_EQ(*own.listColor, (std::vector<P_Color>{{"orange", 50}, {"red", 50}}));
+    EXPECT_EQ(*own.listColor, (std::vector<P_Color>{{"orange", 50}, {"red", 50}, {"green", 25}}));
     EXPECT_FALSE(own.listForcedSpawn);
 
     EXPECT_EQ(Contance::LIST_PORTAL_INFO_18,
@@ -113,7 +114,7 @@ TEST(ReadJson, ReadsAnOrderLevelInDocumentOrder) {
 
 TEST(ReadJson, BossLevelKeepsTheLastScriptAndBlockerCells) {
     ReadOk(LevelFile("MapTangberry2.json"));
-    EXPECT_EQ(Contance::bossScripts, (P_BossScripts{3, 2, "ice_cube", 2, "drop", 3, "blue"}));
+    EXPECT_EQ(Contance::bossScripts, (P_BossScripts{3, 2, "ice_cage", 2, "drop", 3, "blue"}));
     EXPECT_FLOAT_EQ(Contance::bossMaxHealth, 250.0f);
     EXPECT_EQ(Contance::MODE, "boss_battle");
     // Only the keys of layer 16 count, whatever their values are.
@@ -136,7 +137,7 @@ TEST(ReadJson, CountsPopsiclesAndCrackerStrength) {
 TEST(ReadJson, NothingCarriesOverFromThePreviousLevel) {
     ReadOk(LevelFile("MapTangberry1.json"));
     ASSERT_FALSE(Contance::LIST_GOAL_OBJECT.empty());
-    ReadOk(Level(R"("width": 3, "height": 3)"));
+    ReadOk(Level(R"("width": 3, "height": 3)"), 0, LevelCheck::Readable);
     EXPECT_EQ(Contance::width, 3);
     EXPECT_EQ(Contance::SCORES, (std::array<int32_t, 3>{}));
     Contance::width = Contance::height = 0;
@@ -144,14 +145,15 @@ TEST(ReadJson, NothingCarriesOverFromThePreviousLevel) {
 }
 
 TEST(ReadJson, MissingKeysLeaveDefaults) {
-    ReadOk(Level(""));
+    ReadOk(Level(""), 0, LevelCheck::Readable);
     EXPECT_TRUE(LoadedLevelIsEmpty());
-    ReadOk(Level(R"("limit": [])"));
+    ReadOk(Level(R"("limit": [])"), 0, LevelCheck::Readable);
     EXPECT_EQ(Contance::LIMIT, 0);
 }
 
 TEST(ReadJson, ReadsTheLevelAtTheGivenIndex) {
-    ReadOk(R"({"data": {"level": [{"width": 4}, {"width": 6, "title": "second"}]}})", 1);
+    ReadOk(R"({"data": {"level": [{"width": 4}, {"width": 6, "title": "second"}]}})", 1,
+           LevelCheck::Readable);
     EXPECT_EQ(Contance::width, 6);
     EXPECT_EQ(Contance::TITLE, "second");
 }
@@ -160,7 +162,8 @@ TEST(ReadJson, SpawnerWithoutANameReadsItsOwnRules) {
     ReadOk(Level(R"("width": 3, "height": 3, "layers": {"18": {
         "0_2": {"type": "spawner", "data": {"forced_spawn_queue": [{"type": "bee", "color": "red"}]}},
         "1_2": {"type": "spawner"},
-        "2_2": {"type": "spawner", "data": {"name": "empty", "spawn_table": [{"type": "bee"}]}}}})"));
+        "2_2": {"type": "spawner", "data": {"name": "empty", "spawn_table": [{"type": "bee"}]}}}})"),
+           0, LevelCheck::Readable);
     ASSERT_EQ(Contance::LIST_OBJECT_18.size(), 3u);
     ASSERT_TRUE(Contance::LIST_OBJECT_18[0].listForcedSpawn);
     EXPECT_EQ(*Contance::LIST_OBJECT_18[0].listForcedSpawn,
@@ -285,14 +288,15 @@ TEST(ReadJson, BrokenDocuments) {
          Level(R"("width": 3, "height": 3, "layers": {"19": {"-1_2": {"color": "red"}}})"), nullptr,
          R"("layers"["19"]["-1_2"] is outside the 3x3 board)",
          [] { EXPECT_TRUE(Contance::LIST_OBJECT_GRID_COLOR.empty()); }},
-        {"board sizes clamp to 1..9",
-         Level(R"("width": 12, "height": 0, "objects": {"8_0": {}, "9_0": {}, "0_1": {}})"),
-         nullptr, R"("objects"["9_0"] is outside the 9x1 board)",
+        {"sizes outside 1..9 are built 9 wide and high",
+         Level(R"("width": 12, "height": 0, "objects": {"8_0": {}, "9_0": {}, "0_8": {}})"),
+         nullptr, R"("objects"["9_0"] is outside the 9x9 board)",
          [] {
-             EXPECT_EQ(Contance::width,
-                       12);  // the builder clamps; the record keeps what was written
-             ASSERT_EQ(Contance::LIST_OBJECT.size(), 1u);
+             // The builder replaces the size; the record keeps what was written.
+             EXPECT_EQ(Contance::width, 12);
+             ASSERT_EQ(Contance::LIST_OBJECT.size(), 2u);
              EXPECT_EQ(Contance::LIST_OBJECT[0].col_Object, 8);
+             EXPECT_EQ(Contance::LIST_OBJECT[1].row_Object, 8);
          }},
         {"belt leaving the board",
          Level(
@@ -325,7 +329,9 @@ TEST(ReadJson, BrokenDocuments) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(ReadJson::ReadDataJson(good, 0, "MapTangberry1").ok);
         tb::log::Capture capture;
-        const LevelReadResult result = ReadJson::ReadDataJson(c.json, 0, "MapTangberryTest");
+        // These documents are judged as documents; whether they could be played is tested below.
+        const LevelReadResult result =
+            ReadJson::ReadDataJson(c.json, 0, "MapTangberryTest", LevelCheck::Readable);
         if (c.error) {
             EXPECT_FALSE(result.ok);
             EXPECT_EQ(result.error.rfind("level MapTangberryTest: ", 0), 0u) << result.error;

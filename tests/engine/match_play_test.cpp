@@ -58,3 +58,62 @@ TEST(MatchPlayTest, RestingBoardRecordsAHintThatSwaysAfterSevenIdleSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A piece that outlasts its match keeps no merge target: the special piece it was to merge into
+// can be gone by the time it clears. Here the piece is turning into a breaker (as a rocket's
+// target does) when the match takes it, so the match cannot clear it.
+TEST(MatchPlayTest, APieceThatOutlastsItsMatchKeepsNoMergeTarget) {
+    GameFixture game(RowOfFourLevel());
+    ASSERT_TRUE(game.opened()) << game.error;
+    Tile* turning = game->GridAt(0, 1)->tile;
+    ASSERT_NE(turning, nullptr);
+
+    game->Swap(2, 1, Grid::TOP);
+    turning->TransformInto(TileData(TileData::TileType::row_breaker, turning->Color()));
+    ASSERT_TRUE(turning->isTransforming);
+    // The swap's matches are looked for while the piece still turns.
+    for (int frame = 0; frame < 30 && !game->map()->isProcessing; ++frame)
+        game->Frame();
+    ASSERT_TRUE(game->map()->isProcessing);
+    ASSERT_TRUE(turning->isTransforming);
+    ASSERT_EQ(CountOnBoard(game.session(), TileData::TileType::column_breaker), 1);
+    EXPECT_EQ(game->GridAt(0, 1)->tile, turning) << "the match could not take it";
+    EXPECT_EQ(turning->combinedTarget, nullptr);
+    ASSERT_TRUE(game->RunUntilRest(20.f));
+    for (const Grid* grid : game->map()->gridList) {
+        if (grid->tile) {
+            EXPECT_EQ(grid->tile->combinedTarget, nullptr);
+        }
+    }
+}
+
+// A spawn table that drops rainbow bombs and fountains onto a bare board: pieces merge into
+// specials that fire and leave while others still point at them. Under the sanitizer build a
+// stale merge target is a use after free.
+TEST(MatchPlayTest, SpecialsFromTheSpawnTableLeaveNoDanglingMergeTarget) {
+    for (const uint64_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        SessionOptions options;
+        options.seed = seed;
+        options.levelDocument =
+            R"({"data":{"level":[{"width":7,"height":7,"limit":[{"value":20}],)"
+            R"("colors":{"red":1,"blue":1,"green":1,"yellow":1},"spawn_table":[)"
+            R"({"type":"bomb_rainbow","percent":1,"data":1},)"
+            R"({"type":"fountain","percent":1,"data":5}]}]}})";
+        GameSession session(options);
+        std::string error;
+        // Such a board may never settle; what matters is that playing it is sound.
+        session.Open(&error, 20.f);
+        session.Wait(10.f);
+        ASSERT_NE(session.map(), nullptr) << error;
+        for (const Grid* grid : session.map()->gridList) {
+            if (grid->tile) {
+                EXPECT_EQ(grid->tile->combinedTarget, nullptr);
+            }
+        }
+    }
+}
+
+}  // namespace

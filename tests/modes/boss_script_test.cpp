@@ -214,6 +214,39 @@ TEST(BossBlockers, OnlyPlainPiecesAreReplacedAndEachCellOnce) {
     EXPECT_EQ(boss->GetRandomGrid({}), nullptr);
 }
 
+// An absurd quantity (set in play, past whatever the reader accepts) throws one blocker per
+// usable listed cell and returns at once: on a small board, and in level 25 played to its first
+// drop.
+TEST(BossBlockers, ADropNeverThrowsMoreBlockersThanThereAreListedCells) {
+    constexpr int32_t kAbsurd = 2147483647;
+    GameFixture game(BossSpec({}));
+    ASSERT_TRUE(game.opened()) << game.error;
+    BossScript* boss = BossOf(game);
+    ASSERT_NE(boss, nullptr);
+    Contance::bossScripts.quantity_B = kAbsurd;
+    boss->BossDropObstacle_Blocker();
+    EXPECT_EQ(game->flow()->gameInterceptorCount, 4) << "one blocker on each of the four cells";
+    ASSERT_TRUE(game->RunUntilRest(30));
+    EXPECT_EQ(PiecesOfType(game.session(), TileType::sugar), 4);
+
+    SessionOptions options;
+    options.level = 25;
+    options.assetsDir = TANGBERRY_SOURCE_ASSETS;
+    GameSession session(options);
+    std::string error;
+    ASSERT_TRUE(session.Open(&error)) << error;
+    Contance::bossScripts.quantity_B = kAbsurd;
+    ASSERT_GT(Contance::bossScripts.spawn_time_B, 0);
+    for (int swap = 0; swap < Contance::bossScripts.spawn_time_B; ++swap) {
+        ASSERT_TRUE(mode_support::SwapHinted(session));
+        ASSERT_TRUE(session.RunUntilRest(60));
+    }
+    EXPECT_EQ(ManagerGame::SPAW_TIME, 0) << "the drop came";
+    const int muffins = PiecesOfType(session, TileType::muffin);
+    EXPECT_GT(muffins, 0);
+    EXPECT_LE(muffins, static_cast<int>(Contance::LIST_INDEX_BLOCKER.size()));
+}
+
 TEST(BossBlockers, EachKindMakesItsPiece) {
     struct Case {
         const char* kind;

@@ -160,6 +160,27 @@ TEST(GoalInFlight, TheLastMoveWinsIfItsClearMeetsTheGoalAndLosesOnlyOnceItHasLan
     }
 }
 
+// The same winning moves with moves still left: the goal is met by a clear that lands after the
+// turn's state check, and the win still comes on its own, without the player moving again.
+TEST(GoalInFlight, AWinThatLandsAfterTheTurnEndsNeedsNoFurtherMove) {
+    for (LastMove c : LastMoves()) {
+        if (!c.wins) continue;
+        SCOPED_TRACE(c.name);
+        c.level.limit = 4;
+        GameFixture game(c.level);
+        ASSERT_TRUE(game.opened()) << game.error;
+        PlayLastMove(game);
+        // The bonus of the moves left plays out before the popup.
+        PopupGame* popup = PopupOf(game.session());
+        ASSERT_NE(popup, nullptr);
+        mode_support::RunUntil(game.session(), 60, [&] { return !popup->ShownPopup().empty(); });
+        EXPECT_EQ(popup->ShownPopup(), "win");
+        EXPECT_TRUE(Contance::GAME_WIN);
+        EXPECT_FALSE(Contance::GAME_LOSE);
+        EXPECT_EQ(ManagerGame::MOVE, 0) << "the moves left were turned into the bonus";
+    }
+}
+
 // An order's item sent after the move's own items have landed, while the state check still
 // waits, lands after that wait: the check holds the loss for it, and the item decides.
 TEST(GoalInFlight, AnOrderItemStillInTheAirAtTheStateCheckDecidesTheLevel) {

@@ -292,6 +292,38 @@ TEST(WinSequence, TheBonusRunsOnceHoweverManyChecksSeeTheWin) {
     EXPECT_EQ(game->engine().prefs().GetString("Level1"), "Finish");
 }
 
+// Level 5 with seed 11, won by the last of these swaps with moves left: the firing pass waits
+// half a second before each special while the blasts before it take pieces, park them and let
+// the pool drop some. Under the sanitizer build a piece held across that wait is a use after
+// free; the level must still reach its win popup.
+TEST(WinSequence, TheFiringPassOutlivesThePiecesItsBlastsTake) {
+    SessionOptions options;
+    options.level = 5;
+    options.seed = 11;
+    options.assetsDir = TANGBERRY_SOURCE_ASSETS;
+    GameSession session(options);
+    std::string error;
+    ASSERT_TRUE(session.Open(&error)) << error;
+    struct Move {
+        int column, row;
+        Grid::Direction direction;
+    };
+    const Move moves[] = {{0, 1, Grid::RIGHT}, {2, 2, Grid::TOP}, {0, 2, Grid::RIGHT},
+                          {2, 1, Grid::RIGHT}, {2, 0, Grid::TOP}, {4, 0, Grid::TOP},
+                          {3, 2, Grid::TOP}};
+    for (const Move& move : moves) {
+        if (session.LevelOver()) break;
+        session.Swap(move.column, move.row, move.direction);
+        ASSERT_TRUE(session.RunUntilRest(120));
+    }
+    PopupGame* popup = PopupOf(session);
+    ASSERT_NE(popup, nullptr);
+    for (int i = 0; i < 60 * 60 && popup->ShownPopup().empty(); ++i)
+        session.Frame();
+    EXPECT_TRUE(Contance::GAME_WIN);
+    EXPECT_EQ(popup->ShownPopup(), "win");
+}
+
 // --- pause, switches and the back key ---------------------------------------------------
 
 TEST(PauseDialog, BackKeyPausesAndContinuesButNotOnceTheLevelIsDecided) {

@@ -391,7 +391,8 @@ TEST(OrderCustomers, OneCandyServesEveryCandyOrderThatAcceptsItsColour) {
 }
 
 TEST(OrderCustomers, KindsOutsideTheKnownPiecesAreIgnored) {
-    GameFixture fx(QuietLevel({{"sugar", "", 3}, {"coconut_2", "", 3}}), 30);
+    // (A level that asks for a kind no customer can be served is refused when it is read.)
+    GameFixture fx(QuietLevel({{"muffin", "", 3}, {"coconut_2", "", 3}}), 30);
     ASSERT_TRUE(fx.opened());
     GameSession& session = fx.session();
     LoadModeGame& modes = Modes(session);

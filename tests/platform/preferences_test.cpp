@@ -277,6 +277,7 @@ TEST(Preferences, UnwritableLocationWorksInMemoryAndSaysSo) {
         EXPECT_EQ(prefs.GetString("MUSIC"), "ON");
         EXPECT_FALSE(prefs.Flush());
         EXPECT_FALSE(prefs.Flush());
+        EXPECT_FALSE(prefs.NotSavedReason().empty());
     }
     size_t mentions = 0;
     for (const std::string& line : capture.lines()) {
@@ -294,12 +295,121 @@ TEST(Preferences, FolderInPlaceOfTheFileIsLeftAlone) {
     {
         tb::Preferences prefs(folder.string());
         EXPECT_FALSE(prefs.IsPersistent());
+        EXPECT_FALSE(prefs.NotSavedReason().empty()) << "the player is told";
         prefs.SetInt("coins", 3);
         EXPECT_EQ(prefs.GetInt("coins"), 3);
         EXPECT_FALSE(prefs.Flush());
     }
     EXPECT_TRUE(fs::is_directory(folder / "inside"));
     EXPECT_TRUE(DamagedCopies(dir.path()).empty());
+}
+
+// What may stand where the file should be, other than a file: each is moved aside whole (the
+// link itself, never what it names; the folder with what it holds) and a fresh store starts in
+// its place, or, where it is a live link to the player's file, used as that file.
+TEST(Preferences, LinksAndFoldersInPlaceOfTheFile) {
+    enum class Outcome { MovedAside, UsedAsTheFile };
+    struct Case {
+        const char* name;
+        // Makes the entry at `file` inside `dir`; returns what the link names (empty: no link).
+        fs::path (*make)(const fs::path& dir, const fs::path& file);
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"link to a missing file in an existing folder",
+         [](const fs::path& dir, const fs::path& file) {
+             fs::create_symlink(dir / "elsewhere.sqlite", file);
+             return dir / "elsewhere.sqlite";
+         },
+         Outcome::MovedAside},
+        {"link into a folder that does not exist",
+         [](const fs::path& dir, const fs::path& file) {
+             fs::create_symlink(dir / "unmounted" / "prefs.sqlite", file);
+             return dir / "unmounted" / "prefs.sqlite";
+         },
+         Outcome::MovedAside},
+        {"link to a folder",
+         [](const fs::path& dir, const fs::path& file) {
+             fs::create_directories(dir / "a folder" / "inside");
+             fs::create_symlink(dir / "a folder", file);
+             return dir / "a folder";
+         },
+         Outcome::MovedAside},
+        {"empty folder",
+         [](const fs::path&, const fs::path& file) {
+             fs::create_directory(file);
+             return fs::path();
+         },
+         Outcome::MovedAside},
+        {"link to the player's store",
+         [](const fs::path& dir, const fs::path& file) {
+             {
+                 tb::Preferences real((dir / "synced.sqlite").string());
+                 real.SetInt("coins", 12);
+             }
+             fs::create_symlink(dir / "synced.sqlite", file);
+             return dir / "synced.sqlite";
+         },
+         Outcome::UsedAsTheFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.path() / "prefs.sqlite";
+        const fs::path target = c.make(dir.path(), file);
+        const bool targetExisted = !target.empty() && fs::exists(target);
+        tb::log::Capture capture;
+        fs::path copy;
+        {
+            tb::Preferences prefs(file.string());
+            EXPECT_TRUE(prefs.IsPersistent());
+            EXPECT_TRUE(prefs.NotSavedReason().empty());
+            copy = prefs.DamagedCopy();
+            if (c.outcome == Outcome::UsedAsTheFile) {
+                EXPECT_TRUE(copy.empty());
+                EXPECT_EQ(prefs.GetInt("coins"), 12);
+            }
+            prefs.SetInt("coins", 40);
+            EXPECT_TRUE(prefs.Flush());
+        }
+        if (c.outcome == Outcome::UsedAsTheFile) {
+            EXPECT_TRUE(fs::is_symlink(file));
+            EXPECT_EQ(tb::Preferences(target.string()).GetInt("coins"), 40);
+            continue;
+        }
+        ASSERT_FALSE(copy.empty());
+        EXPECT_EQ(copy.parent_path(), dir.path());
+        EXPECT_TRUE(std::regex_match(copy.filename().string(),
+                                     std::regex(R"(prefs\.sqlite\.damaged-\d{8}-\d{6}(-\d+)?)")))
+            << copy;
+        EXPECT_TRUE(capture.contains(copy.string()));
+        if (!target.empty()) {
+            // The link was moved, not followed: it still names the same place, and nothing was
+            // made or changed there.
+            ASSERT_TRUE(fs::is_symlink(copy));
+            EXPECT_EQ(fs::read_symlink(copy), target);
+            EXPECT_EQ(fs::exists(target), targetExisted);
+            if (fs::is_directory(target)) {
+                EXPECT_TRUE(fs::is_directory(target / "inside"));
+            }
+        } else {
+            EXPECT_TRUE(fs::is_directory(copy));
+        }
+        // A fresh store now stands at the path and keeps what is written.
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        tb::Preferences reopened(file.string());
+        EXPECT_EQ(reopened.GetInt("coins"), 40);
+        EXPECT_TRUE(reopened.DamagedCopy().empty());
+    }
+}
+
+TEST(Preferences, NothingToTellWhenProgressIsSaved) {
+    TempDir dir;
+    tb::Preferences file((dir.path() / "prefs.sqlite").string());
+    EXPECT_TRUE(file.NotSavedReason().empty());
+    // A store that keeps nothing by choice is not a problem to tell the player about.
+    tb::Preferences memory(":memory:");
+    EXPECT_TRUE(memory.NotSavedReason().empty());
 }
 
 TEST(Preferences, DefaultPathFollowsTheDataHome) {

@@ -88,7 +88,7 @@ TEST(LevelTool, BossFieldsArePrinted) {
     ASSERT_EQ(RunLevelTool(Levels() + "MapTangberry2.json", out, err), 0) << err.str();
     const Json level = Json::parse(out.str());
     EXPECT_EQ(level["bossMaxHealth"], 250.0);
-    EXPECT_EQ(level["bossScripts"]["object_type_B"], "ice_cube");
+    EXPECT_EQ(level["bossScripts"]["object_type_B"], "ice_cage");
     EXPECT_EQ(level["LIST_INDEX_BLOCKER"][1], Json::parse(R"({"row": 6, "col": 4})"));
 }
 

@@ -2,25 +2,33 @@
 // player actions, and the driver's JSON dumps read back.
 #include "tools/sim.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "board/game_constants.h"
 #include "engine/map_controller.h"
 #include "pieces/tile.h"
 #include "platform/engine.h"
+#include "platform/preferences.h"
 #include "platform/tween.h"
 #include "support/game_fixture.h"
 #include "support/temp_dir.h"
@@ -299,11 +307,13 @@ TEST(SimGame, ColumnWithoutASpawnerIsFilledByADiagonalSlide) {
 
 TEST(SimGame, SpawnTableDecidesWhatEntersAfterTheQueue) {
     TempDir dir;
-    // Every spawn-table draw gives a candy; the queue's one red piece still comes first.
-    SimRun run = RunSim(
-        dir,
-        Level(kPlainBoard, {Queue({"red"}), R"("spawn_table": [{"type": "candy", "percent": 1}])"}),
-        "swap 2 1 down\nwait 1.2\ndump\n");
+    // Nearly every spawn-table draw gives a candy (a table that always wins is refused); the
+    // queue's one red piece still comes first.
+    SimRun run =
+        RunSim(dir,
+               Level(kPlainBoard,
+                     {Queue({"red"}), R"("spawn_table": [{"type": "candy", "percent": 0.99}])"}),
+               "swap 2 1 down\nwait 1.2\ndump\n");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.dumps.size(), 1u);
     const Json& dump = run.dumps[0];
@@ -424,14 +434,28 @@ TEST_P(ScriptErrors, StopWithStatusTwoNamingTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     SimGame, ScriptErrors,
-    ::testing::Values(ErrorCase{"UnknownCommand", "jump 2 3", "unknown command 'jump'"},
-                      ErrorCase{"SwapOffTheBoard", "swap 9 1 up", "not on the board"},
-                      ErrorCase{"SwapBadDirection", "swap 1 1 sideways", "unknown direction"},
-                      ErrorCase{"SwapMissingArgument", "swap 1 1", "usage: swap"},
-                      ErrorCase{"TapNotANumber", "tap one 1", "two whole numbers"},
-                      ErrorCase{"NegativeFrames", "frames -3", "frames needs a count"},
-                      ErrorCase{"WaitNotANumber", "wait soon", "wait needs seconds"},
-                      ErrorCase{"DumpWithArgument", "dump all", "usage: dump"}),
+    ::testing::Values(
+        ErrorCase{"UnknownCommand", "jump 2 3", "unknown command 'jump'"},
+        ErrorCase{"SwapOffTheBoard", "swap 9 1 up", "not on the board"},
+        ErrorCase{"SwapBadDirection", "swap 1 1 sideways", "unknown direction"},
+        ErrorCase{"SwapMissingArgument", "swap 1 1", "usage: swap"},
+        ErrorCase{"TapNotANumber", "tap one 1", "two whole numbers"},
+        ErrorCase{"NegativeFrames", "frames -3", "frames needs a count"},
+        ErrorCase{"WaitNotANumber", "wait soon", "wait needs seconds"},
+        // Arguments past a day of game time are refused: seconds that overflow a
+        // float would never end, and huge ones run for hours.
+        ErrorCase{"WaitPastADay", "wait 86400.5", "wait needs seconds from 0 to 86400"},
+        ErrorCase{"WaitHuge", "wait 1e30", "wait needs seconds"},
+        ErrorCase{"WaitPastAFloat", "wait 3.5e38", "wait needs seconds"},
+        ErrorCase{"WaitPastADouble", "wait 1e400", "wait needs seconds"},
+        ErrorCase{"WaitNotFinite", "wait inf", "wait needs seconds"},
+        ErrorCase{"WaitNaN", "wait nan", "wait needs seconds"},
+        ErrorCase{"WaitNegative", "wait -0.5", "wait needs seconds"},
+        ErrorCase{"FramesPastADay", "frames 5184001", "frames needs a count from 0 to 5184000"},
+        ErrorCase{"FramesLargestInt", "frames 2147483647", "frames needs a count"},
+        ErrorCase{"RestPastADay", "rest 1e300", "rest needs seconds from 0 to 86400"},
+        ErrorCase{"RestNaN", "rest nan", "rest needs seconds"},
+        ErrorCase{"DumpWithArgument", "dump all", "usage: dump"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(SimGame, LevelThatCannotBeReadStopsWithStatusTwo) {
@@ -447,6 +471,46 @@ TEST(SimGame, LevelThatCannotBeReadStopsWithStatusTwo) {
     EXPECT_EQ(broken.status, 2);
     EXPECT_FALSE(broken.err.empty());
     EXPECT_TRUE(broken.dumps.empty());
+}
+
+TEST(SimGame, AFolderOrMissingFileAsScriptOrLevelStopsWithStatusTwo) {
+    TempDir dir;
+    const fs::path folder = dir.path() / "scripts";
+    fs::create_directory(folder);
+    const fs::path level = dir.Write("level.json", Level(kPlainBoard));
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--level", level.string(), folder.string()}, "cannot read script"},
+        {{"--level", level.string(), (dir.path() / "none.txt").string()}, "cannot read script"},
+        {{"--level", folder.string()}, "cannot read level file"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in("dump\n");
+        std::ostringstream out, err;
+        EXPECT_EQ(RunSimCommand(c.args, in, out, err), 2) << c.args.back();
+        EXPECT_THAT(err.str(), ::testing::HasSubstr(c.message));
+        EXPECT_THAT(err.str(), ::testing::HasSubstr(c.args.back()));
+        EXPECT_TRUE(out.str().empty()) << "nothing ran";
+    }
+}
+
+TEST(SimGame, ABareRestThatFailsSaysHowLongItWaited) {
+    TempDir dir;
+    // Won on the first swap with hundreds of moves left: the moves-left bonus, 0.3 s a move,
+    // runs far past the two minutes a bare rest waits for.
+    LevelSpec spec;
+    spec.rows = {"BGOPY", "GOPYB", "OPYBG", "RRGYO", "PYRBG"};
+    spec.limit = 400;
+    spec.extraMembers = {R"("goals": [{"type": "order", "object_type": "match_object", )"
+                         R"("color": "red", "value": 3}])"};
+    SimRun run = RunSim(dir, MakeLevel(spec), "wait 4\nswap 2 1 down\ndump\nrest\ndump\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err,
+                ::testing::HasSubstr("line 4: the board did not come to rest within 120 s"));
+    EXPECT_EQ(run.dumps.size(), 1u);
 }
 
 // --- reproducibility ----------------------------------------------------------------------------
@@ -489,6 +553,156 @@ TEST(SimGame, ProgramRunsTheDriverFromTheCommandLine) {
     std::ostringstream out, err;
     ASSERT_EQ(RunSimCommand({"--level", level.string(), script.string()}, scriptIn, out, err), 0);
     EXPECT_EQ(out.str(), line + "\n");
+}
+
+// --- saved progress when the game is killed
+// -------------------------------------------------------
+
+// The driver as a separate process, fed a script through a pipe that stays open, so that it waits
+// for more once the script has run. Killed with SIGKILL after its first dump: nothing it has not
+// already written to its preferences file survives.
+struct KilledRun {
+    std::string dump;  // the first dump line, empty if none came
+    bool killed = false;
+};
+
+KilledRun RunSimThenKill(const TempDir& dir, std::vector<std::string> args,
+                         const std::string& script) {
+    args.insert(args.begin(), {TANGBERRY_BINARY, "sim"});
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string errFile = (dir.path() / "stderr.txt").string();
+
+    int toChild[2], fromChild[2];
+    KilledRun run;
+    if (pipe(toChild) != 0) return run;
+    if (pipe(fromChild) != 0) return run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(toChild[0], STDIN_FILENO);
+        dup2(fromChild[1], STDOUT_FILENO);
+        const int errFd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errFd >= 0) dup2(errFd, STDERR_FILENO);
+        for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1], errFd})
+            if (fd > STDERR_FILENO) close(fd);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    if (write(toChild[1], script.data(), script.size()) != static_cast<ssize_t>(script.size()))
+        ADD_FAILURE() << "the script could not be written";
+    char c = 0;
+    while (read(fromChild[0], &c, 1) == 1 && c != '\n')
+        run.dump.push_back(c);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    close(toChild[1]);
+    close(fromChild[0]);
+    if (run.dump.empty()) {
+        std::ifstream err(errFile);
+        ADD_FAILURE() << "no dump; stderr: "
+                      << std::string(std::istreambuf_iterator<char>(err), {});
+    }
+    return run;
+}
+
+// A 5x5 board won by its first swap (three reds for the order), three stars at 100 points.
+std::string WinOnTheFirstSwap(int limit) {
+    LevelSpec spec;
+    spec.rows = {"BGOPY", "GOPYB", "OPYBG", "RRGYO", "PYRBG"};
+    spec.limit = limit;
+    spec.extraMembers = {R"("goals": [{"type": "order", "object_type": "match_object", )"
+                         R"("color": "red", "value": 3}])"};
+    std::string level = MakeLevel(spec);
+    const std::string thresholds = "[1000, 2000, 3000]";
+    level.replace(level.find(thresholds), thresholds.size(), "[40, 70, 100]");
+    return level;
+}
+
+std::vector<std::string> KillTestArgs(const TempDir& dir, const fs::path& prefs) {
+    return {"--level", dir.Write("level.json", WinOnTheFirstSwap(1)).string(), "--prefs",
+            prefs.string()};
+}
+
+TEST(SavedProgress, TheWinPopupsResultsSurviveAKill) {
+    TempDir dir;
+    const fs::path prefs = dir.path() / "prefs.sqlite";
+    KilledRun run =
+        RunSimThenKill(dir, KillTestArgs(dir, prefs), "wait 4\nswap 2 1 down\nrest\ndump\n");
+    ASSERT_TRUE(run.killed);
+    ASSERT_FALSE(run.dump.empty());
+    const Json dump = Json::parse(run.dump);
+    ASSERT_EQ(dump["popup"], "win");
+    ASSERT_EQ(dump["stars"], 3);
+    tb::Preferences saved(prefs.string());
+    EXPECT_EQ(saved.GetInt("NumberStar1"), 3);
+    EXPECT_EQ(saved.GetInt("BestScore1"), dump["score"].get<int>());
+    EXPECT_EQ(saved.GetString("Level1"), "Finish");
+}
+
+TEST(SavedProgress, SwitchesAndTheBalanceSurviveAKill) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> extraArgs;
+        const char* script;
+        std::vector<std::pair<std::string, std::string>> texts;
+        int coins;  // -1: not looked at
+    };
+    const Case cases[] = {
+        {"AudioSwitchedOff",
+         {},
+         "press pause\npress music\npress sound\nwait 1\n",
+         {{"MUSIC", "OFF"}, {"SOUND", "OFF"}},
+         -1},
+        {"AudioSwitchedOffAndOnAgain",
+         {},
+         "press pause\npress music\npress sound\nwait 1\npress music\npress sound\nwait 1\n",
+         {{"MUSIC", "ON"}, {"SOUND", "ON"}},
+         -1},
+        {"BalanceSetForTheRun", {"--coins", "30"}, "", {}, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path prefs = dir.path() / "prefs.sqlite";
+        std::vector<std::string> args = KillTestArgs(dir, prefs);
+        args.insert(args.end(), c.extraArgs.begin(), c.extraArgs.end());
+        KilledRun run = RunSimThenKill(dir, args, std::string(c.script) + "dump\n");
+        ASSERT_TRUE(run.killed);
+        ASSERT_FALSE(run.dump.empty());
+        tb::Preferences saved(prefs.string());
+        for (const auto& [key, value] : c.texts)
+            EXPECT_EQ(saved.GetString(key, "missing"), value) << key;
+        if (c.coins >= 0) {
+            EXPECT_EQ(saved.GetInt("coins", -1), c.coins);
+        }
+    }
+}
+
+TEST(SavedProgress, AStoreThatCannotSaveIsToldOnStderrOnce) {
+    TempDir dir;
+    const fs::path full = dir.path() / "full.sqlite";
+    fs::create_directories(full / "someone's files");
+    const fs::path blocker = dir.Write("blocker", "a file where a folder should be");
+    for (const fs::path& prefs : {full, blocker / "tangberry" / "prefs.sqlite"}) {
+        SCOPED_TRACE(prefs.string());
+        SimRun run =
+            RunSim(dir, Level(kPlainBoard), "dump\n", {"--prefs", prefs.string(), "--coins", "5"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string notice = "progress cannot be saved to " + prefs.string();
+        const size_t at = run.err.find(notice);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(notice, at + 1), std::string::npos) << "told once";
+        // The play itself goes on, the balance kept for the run.
+        ASSERT_EQ(run.dumps.size(), 1u);
+        EXPECT_EQ(run.dumps[0]["coins"], 5);
+    }
+    EXPECT_TRUE(fs::is_directory(full / "someone's files"));
 }
 
 // --- the shipped levels ------------------------------------------------------------------------

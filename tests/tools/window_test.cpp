@@ -301,11 +301,12 @@ RunResult RunBinary(const std::string& arguments) {
     return run;
 }
 
-Picture Screenshot(int frames, const std::string& extra = "") {
+Picture Screenshot(int frames, const std::string& extra = "",
+                   const std::string& prefs = ":memory:") {
     fs::path file = TempFile("shot_" + std::to_string(frames) + ".png");
     fs::remove(file);
     RunResult run = RunBinary("--screenshot '" + file.string() + "' --frames " +
-                              std::to_string(frames) + " --prefs :memory: " + extra);
+                              std::to_string(frames) + " --prefs '" + prefs + "' " + extra);
     EXPECT_EQ(run.status, 0) << run.output;
     if (!fs::exists(file)) {
         ADD_FAILURE() << "no screenshot written: " << run.output;
@@ -369,6 +370,50 @@ TEST(WindowScreenshot, KeepsThePortraitPictureInsideOtherWindowShapes) {
     }
 }
 
+TEST(WindowScreenshot, TellsThePlayerOnScreenWhenProgressCannotBeSaved) {
+    // A folder with someone's files in it where the preferences file should be: it is left
+    // alone, and the player sees that nothing will be kept.
+    const fs::path folder = TempFile("prefs_folder");
+    fs::create_directories(folder / "kept");
+    Picture saved = Screenshot(30);
+    Picture unsaved = Screenshot(30, "", folder.string());
+    EXPECT_TRUE(fs::is_directory(folder / "kept"));
+    fs::remove_all(folder);
+    ASSERT_EQ(saved.pixels.size(), unsaved.pixels.size());
+    ASSERT_FALSE(saved.pixels.empty());
+    // The notice lies across the bottom of the screen; the rest of the picture is the same.
+    auto differing = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < saved.width; ++x)
+                n += saved.At(x, y) != unsaved.At(x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(differing(0, 700), 0);
+    EXPECT_GT(differing(840, 935), saved.width * 40);
+}
+
+// The home screen and the map drawn with all their art; pressing a level shows its popup.
+TEST(WindowScreenshot, ShowsTheHomeScreenTheMapAndTheLevelPopup) {
+    for (const char* scene : {"Home", "MapLevel"}) {
+        SCOPED_TRACE(scene);
+        Picture shot = Screenshot(30, std::string("--scene ") + scene);
+        ASSERT_EQ(shot.width, 540);
+        std::set<uint32_t> colours(shot.pixels.begin(), shot.pixels.end());
+        EXPECT_GT(colours.size(), 500u);
+        size_t placeholder = 0;
+        for (uint32_t p : shot.pixels)
+            placeholder += IsPlaceholderMagenta(p) ? 1 : 0;
+        EXPECT_LT(placeholder, shot.pixels.size() / 200) << "every picture was found";
+    }
+    Picture map = Screenshot(60, "--scene MapLevel");
+    Picture popup = Screenshot(60, "--scene MapLevel --press level1 --press-frame 5");
+    ASSERT_FALSE(map.pixels.empty());
+    // The popup's panel dims the map around the dialog.
+    const uint32_t before = map.At(20, 900), after = popup.At(20, 900);
+    EXPECT_LT(((after >> 8) & 0xff), ((before >> 8) & 0xff));
+}
+
 TEST(WindowCommandLine, ExitStatuses) {
     const std::string levels = std::string(TANGBERRY_TEST_DATA) + "/levels/";
     struct Case {
@@ -384,6 +429,7 @@ TEST(WindowCommandLine, ExitStatuses) {
         {"--size 10x10 --screenshot /dev/null", 2},
         {"--assets /no/such/folder --screenshot /dev/null", 2},
         {"--no-such-option", 2},
+        {"--scene Nowhere --screenshot /dev/null", 2},
         {"--help", 0},
     };
     for (const Case& c : cases) {
