@@ -18,6 +18,7 @@
 #include "platform/timers.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "shell/music_controller.h"
 
 GamePlayController* GamePlayController::gamePlayController = nullptr;
 
@@ -76,6 +77,13 @@ void GamePlayController::Awake() {
 }
 
 void GamePlayController::Start() {
+    // The level's own music; its win and lose jingles may play once again.
+    if (MusicController* music = MusicController::music) {
+        music->isRunOne = false;
+        music->isRunOneLose = false;
+        music->PlayOnGamePlay();
+    }
+
     // Fit the screen furniture to the screen's shape.
     const tb::Scene* scene = node().scene();
     const float aspect = scene ? scene->camera.Aspect() : engine().camera().Aspect();
@@ -147,10 +155,9 @@ void GamePlayController::UpdateGameFlow(float dt) {
     }
     if (UpdateDrop()) return;
     if (!mapController->processingGrids.empty()) return;  // pieces still travelling
-    if (!dropFlag && !dropDiagonalFlag) {
-        GridColorEffect();
-        CheckHatDe();
-    }
+    // Chestnut exits are looked at in every turn-ended pass instead of at a settle, so that a
+    // chestnut leaves whenever it reaches one, and never while the level is still opening.
+    if (!dropFlag && !dropDiagonalFlag) GridColorEffect();
     const MapBuilding* building = mapController->mapBuilding;
     if (building && !building->listColorGrid.empty() && executionDelayTime >= 0) {
         executionDelayTime -= dt;
@@ -283,10 +290,10 @@ void GamePlayController::GridColorEffect() {
     if (mapController) mapController->CheckColorGrid();
 }
 
-void GamePlayController::CheckHatDe() {
-    if (!isHaveHatDe || isCheckHatDeGrid) return;
+bool GamePlayController::CheckHatDe() {
+    if (!isHaveHatDe || !mapController) return false;
     isCheckHatDeGrid = true;
-    if (mapController) mapController->CheckHatDe();
+    return mapController->CheckHatDe();
 }
 
 void GamePlayController::BossDropBlocker() {

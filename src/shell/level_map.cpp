@@ -599,6 +599,7 @@ void SizeScroll::SetActive() {
 }
 
 void SizeScroll::SetCovered(bool covered) {
+    if (covered == covered_) return;
     covered_ = covered;
     RefreshLevelButtons();
 }

@@ -748,7 +748,8 @@ TEST_P(ShippedLevel, ReadsAsAPlayableLevelWithReachableLooks) {
     for (const Json& goal : level["goals"]) {
         EXPECT_GT(goal["value"].get<int>(), 0);
         const std::string kind = goal["object_type"];
-        EXPECT_THAT(kind, ::testing::AnyOf("match_object", "candy", "honey"));
+        EXPECT_THAT(kind, ::testing::AnyOf("match_object", "candy", "honey", "hatde", "muffin",
+                                           "cow", "yogurt", "coconut_2"));
         // A colour order asks for a colour that can turn up.
         if (kind == "match_object") {
             EXPECT_TRUE(colors.contains(goal["color"].get<std::string>()));
