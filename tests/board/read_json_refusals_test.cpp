@@ -35,7 +35,7 @@ std::string Level(const Members& changes) {
     Members members = kPlayable;
     for (const auto& [key, value] : changes) {
         auto it = std::find_if(members.begin(), members.end(),
-                               [&](const auto& member) { return member.first == key; });
+                               [&name = key](const auto& member) { return member.first == name; });
         if (it == members.end())
             members.emplace_back(key, value);
         else
