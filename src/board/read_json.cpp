@@ -85,7 +85,8 @@ std::string ListOf(const std::string_view (&words)[N]) {
 
 // A number as the level file would write it: integers without a fraction.
 std::string NumberText(double value) {
-    if (value == static_cast<double>(static_cast<int64_t>(value)) && value > -1e15 && value < 1e15)
+    // The range comes first: turning a number too large for an integer into one is undefined.
+    if (value > -1e15 && value < 1e15 && value == static_cast<double>(static_cast<int64_t>(value)))
         return std::to_string(static_cast<int64_t>(value));
     std::ostringstream out;
     out << value;
