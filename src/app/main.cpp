@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
+#include "shell/level_map.h"
 #include "tools/level_tool.h"
 #include "tools/sim.h"
 #include "tools/soak.h"
@@ -125,6 +126,20 @@ int main(int argc, char** argv) {
                    "Play this level document (as level --level, default 1)")
         ->check(CLI::ExistingFile);
 
+    std::string scene;
+    app.add_option("--scene", scene, "Start in this scene (default: Loading)")
+        ->check(CLI::IsMember({"Loading", "Home", "MapLevel", "GamePlay"}));
+    bool allLevels = false;
+    app.add_flag("--all-levels", allLevels,
+                 "Every level on the map can be opened; nothing is saved for it");
+
+    std::string pressName;
+    int pressFrame = 30;
+    app.add_option("--press", pressName,
+                   "With --screenshot: press the button of this name at frame --press-frame");
+    app.add_option("--press-frame", pressFrame, "Frame of the --press (default 30)")
+        ->check(CLI::Range(0, 1000000));
+
     std::vector<std::string> swapWords;
     int swapFrame = 150;
     app.add_option("--swap", swapWords,
@@ -188,6 +203,9 @@ int main(int argc, char** argv) {
     }
 
     if (levelNumber > 0) window.level = levelNumber;
+    if (!scene.empty()) window.scene = scene;
+    if (!pressName.empty()) window.press = tb::app::WindowOptions::Press{pressName, pressFrame};
+    SizeScroll::openAllLevels = allLevels;
     if (!levelDocumentFile.empty()) {
         std::ifstream file(levelDocumentFile, std::ios::binary);
         std::ostringstream text;

@@ -22,6 +22,7 @@
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
+#include "platform/ui.h"
 #include "shell/scenes.h"
 
 namespace tb::app {
@@ -86,6 +87,19 @@ class NotSavedNotice : public Component {
   private:
     float shown_ = 0;
 };
+
+// Presses a button of the open screen by the name the tools use; a name that cannot be
+// pressed now is reported.
+void PressByName(Engine& engine, const std::string& name) {
+    Scene* scene = engine.scenes().Active();
+    if (scene)
+        for (Button* button : PressableButtons(scene->root()))
+            if (button->buttonName == name) {
+                button->Press();
+                return;
+            }
+    log::warn("No button '" + name + "' can be pressed now");
+}
 
 // A frame that took longer (a stall, a breakpoint, a dragged window) advances the game by this
 // much only, so that nothing jumps across the screen.
@@ -153,10 +167,10 @@ void SetWindowIcon(SDL_Window* window, const std::filesystem::path& assetsDir) {
     SDL_FreeSurface(icon);
 }
 
-// The back key (Escape on a desktop): during a level it pauses and continues play; elsewhere
-// it quits the game.
-void HandleBackKey(Engine& engine) {
-    if (HandleGameBackKey(engine)) return;
+// The back key (Escape on a desktop): the open screen closes what it has open (a level pauses
+// and continues); with nothing to close it quits the game.
+void BackKey(Engine& engine) {
+    if (HandleBackKey(engine)) return;
     engine.RequestQuit();
 }
 
@@ -180,7 +194,7 @@ class InputFeed {
             case SDL_KEYDOWN:
                 if (event.key.repeat == 0 &&
                     (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
-                    HandleBackKey(engine_);
+                    BackKey(engine_);
                 break;
             case SDL_WINDOWEVENT:
                 // A touch that the window loses (another window, a system dialog) is cancelled.
@@ -210,6 +224,12 @@ class InputFeed {
                     event.button.button == SDL_BUTTON_LEFT)
                     input.PushUp(MousePoint(event.button.x, event.button.y), kMouseFinger);
                 break;
+            case SDL_MOUSEWHEEL: {
+                float notches = static_cast<float>(event.wheel.y);
+                if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                input.PushWheel(notches);
+                break;
+            }
             default:
                 break;
         }
@@ -299,6 +319,9 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             engine.resources().OverrideText("MapTangberry" + std::to_string(level),
                                             *options.levelDocument);
         engine.scenes().LoadScene(GameConstants::GAMEPLAY_SCENE_NAME);
+    } else if (options.scene) {
+        if (*options.scene == GameConstants::GAMEPLAY_SCENE_NAME) Contance::NUMBER_LEVEL = 1;
+        engine.scenes().LoadScene(*options.scene);
     } else {
         engine.scenes().LoadScene(GameConstants::LOADING_SCENE_NAME);
     }
@@ -311,6 +334,8 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             while (SDL_PollEvent(&event)) {
             }
             if (options.swap) PushScriptedSwap(engine, *options.swap, i);
+            if (options.press && options.press->frame == i)
+                PressByName(engine, options.press->name);
             if (i == options.frames - 1) renderer.RequestCapture(*options.screenshot);
             engine.Frame(kFrameTime);
         }

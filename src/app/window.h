@@ -17,6 +17,8 @@ struct WindowOptions {
     int height = 960;
     // Open the gameplay screen of this level directly instead of the start-up scene.
     std::optional<int> level;
+    // Start in this scene ("Loading", "Home", "MapLevel", "GamePlay") instead.
+    std::optional<std::string> scene;
     // Play this document as that level's (level 1 when no number is given).
     std::optional<std::string> levelDocument;
     // In screenshot mode: a swap made by touch at a given frame, so that a picture can show a
@@ -29,6 +31,12 @@ struct WindowOptions {
         int frame = 150;
     };
     std::optional<Swap> swap;
+    // In screenshot mode: a button pressed by name at a given frame (a level on the map, Play).
+    struct Press {
+        std::string name;
+        int frame = 30;
+    };
+    std::optional<Press> press;
 };
 
 // Runs the game until the window is closed or the back key quits (0), or, with a screenshot

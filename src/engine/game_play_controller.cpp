@@ -18,6 +18,7 @@
 #include "platform/timers.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "shell/music_controller.h"
 
 GamePlayController* GamePlayController::gamePlayController = nullptr;
 
@@ -76,6 +77,13 @@ void GamePlayController::Awake() {
 }
 
 void GamePlayController::Start() {
+    // The level's own music; its win and lose jingles may play once again.
+    if (MusicController* music = MusicController::music) {
+        music->isRunOne = false;
+        music->isRunOneLose = false;
+        music->PlayOnGamePlay();
+    }
+
     // Fit the screen furniture to the screen's shape.
     const tb::Scene* scene = node().scene();
     const float aspect = scene ? scene->camera.Aspect() : engine().camera().Aspect();

@@ -29,6 +29,7 @@
 #include "platform/timers.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "shell/music_controller.h"
 #include "shell/sound_controller.h"
 
 namespace {
@@ -58,8 +59,12 @@ constexpr std::string_view kClipBonusStar = "bonus_star";
 constexpr std::string_view kMusicWin = "music_win";
 constexpr std::string_view kMusicLose = "music_lose";
 
+// A won level is marked, which opens the next one on the map, and counts towards the highest
+// level won, which the map reads to find the next level (never lowered by a replay).
 void MarkLevelFinished(tb::Preferences& prefs) {
     prefs.SetString("Level" + std::to_string(Contance::NUMBER_LEVEL), "Finish");
+    if (prefs.GetInt("hlevel", 0) < Contance::NUMBER_LEVEL)
+        prefs.SetInt("hlevel", Contance::NUMBER_LEVEL);
     prefs.Flush();
 }
 
@@ -399,9 +404,17 @@ void GamePlayController::StateLoseCharacter() {
 }
 
 void GamePlayController::soundWin() {
+    if (MusicController::music) {
+        MusicController::music->PlayWin();
+        return;
+    }
     if (IsAwake()) engine().audio().PlayMusic(kMusicWin, 1.f, false);
 }
 
 void GamePlayController::soundLose() {
+    if (MusicController::music) {
+        MusicController::music->PlayLose();
+        return;
+    }
     if (IsAwake()) engine().audio().PlayMusic(kMusicLose, 1.f, false);
 }

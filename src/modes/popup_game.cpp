@@ -187,7 +187,7 @@ void PopupGame::CheckStars() {
     tb::Preferences& prefs = engine().prefs();
     const int stars = CountStarLevel::StarsFor(Contance::SCORE, Contance::SCORES);
     const std::string key = LevelKey("NumberStar");
-    // The stored count is never lowered.
+    // The stored count is never lowered; what the player earned is saved at once.
     if (stars > prefs.GetInt(key, 0)) {
         prefs.SetInt(key, stars);
         prefs.Flush();
@@ -347,12 +347,14 @@ void PopupGame::ApplySound(bool on) {
 void PopupGame::Toggle_Music(bool on) {
     Click();
     ApplyMusic(on);
+    if (IsAwake()) engine().prefs().Flush();  // the player's choice is saved at once
     ShowToggle(tgMusic, "toggle_music");
 }
 
 void PopupGame::Toggle_Sound(bool on) {
     Click();
     ApplySound(on);
+    if (on && IsAwake()) engine().prefs().Flush();  // off is saved when it takes effect
     ShowToggle(tgSound, "toggle_sound");
 }
 

@@ -41,6 +41,8 @@ void Input::PushCancel() {
 }
 
 void Input::BeginFrame() {
+    wheel_ = pendingWheel_;
+    pendingWheel_ = 0;
     if (!queue_.empty()) {
         current_ = queue_.front();
         queue_.pop_front();

@@ -42,9 +42,15 @@ class Input {
     // Canceled at its last position.
     void PushCancel();
 
+    // The mouse wheel: notches turned since the last frame (positive away from the player).
+    void PushWheel(float notches) { pendingWheel_ += notches; }
+
     // Takes this frame's phase from the queue: the next queued event, else Stationary while the
     // finger is held, else no touch.
     void BeginFrame();
+
+    // The wheel's notches for this frame.
+    float Wheel() const { return wheel_; }
 
     int TouchCount() const { return current_ ? 1 : 0; }
     bool HasTouch() const { return current_.has_value(); }
@@ -56,6 +62,8 @@ class Input {
     std::optional<Touch> current_;  // what the game sees this frame
     std::optional<int> finger_;     // the finger being followed on the event side
     Vec2 lastPushed_;               // its latest position, for a cancel
+    float pendingWheel_ = 0;
+    float wheel_ = 0;
 };
 
 // Screen pixels to world units through the camera.

@@ -25,6 +25,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "shell/music_controller.h"
 #include "shell/sound_controller.h"
 
 namespace {
@@ -314,9 +315,6 @@ void BuildGamePlayScene(tb::Scene& scene) {
 
     scene.root().AddChild(std::move(root));
 
-    // The sound controller lives for the whole run, created with the first scene that needs it.
-    if (!SoundController::sound) {
-        tb::Node* persistent = scene.engine().scenes().Persistent().root().CreateChild("Sound");
-        persistent->AddComponent<SoundController>();
-    }
+    // The sound and music controllers live for the whole run, created with the first scene.
+    CreateAudioControllers(scene.engine());
 }

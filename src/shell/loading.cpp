@@ -230,6 +230,37 @@ constexpr std::array<const char*, 5> kTips = {
 
 }  // namespace
 
+LoadingHandler* BuildLoadingOverlay(tb::Node& parent, float halfWidth, float halfHeight) {
+    tb::Node* handlerNode = parent.CreateChild("LoadingHandler");
+    auto* handler = handlerNode->AddComponent<LoadingHandler>();
+    tb::Node* overlay = handlerNode->CreateChild("Overlay");
+    overlay->SetActive(false);
+    // The dimmed screen also keeps touches off what is behind it while the next screen loads.
+    tb::Node* dim =
+        AddSpriteNode(*overlay, "Dim", "", {0, 0, 0}, {2 * halfWidth + 0.4f, 2 * halfHeight + 0.4f},
+                      SortingLayer::Popup, 40);
+    dim->sprite->color = tb::Color{0.12f, 0.03f, 0.1f, 0.55f};
+    dim->AddCollider(dim->sprite->size, TouchLayer::UI);
+    tb::Node* spinner = overlay->CreateChild("Spinner");
+    spinner->sortingLayer = SortingLayer::Popup;
+    spinner->sortingOrder = 41;
+    spinner->AddComponent<LoadingEffect>();
+    tb::Node* frame =
+        AddSpriteNode(*overlay, "BarFrame", "loading_bar_frame", {0, -halfHeight + 2.6f, 0},
+                      {6.4f, 1.0f}, SortingLayer::Popup, 42);
+    tb::Node* bar = frame->CreateChild("Bar");
+    bar->sortingLayer = SortingLayer::Popup;
+    bar->sortingOrder = 43;
+    tb::ImageRenderer& fill = bar->AddImage("loading_bar_fill");
+    fill.size = {5.92f, 0.55f};
+    fill.fill = tb::FillMethod::Horizontal;
+    fill.fillAmount = 0;
+    handler->processbar = bar;
+    AddTextNode(*overlay, "Label", "Loading...", {0, -halfHeight + 1.55f, 0}, 0.5f,
+                tb::Color::Rgb(0xfff7e0), tb::Color::Rgb(0xa3174f), SortingLayer::Popup, 44);
+    return handler;
+}
+
 void BuildLoadingScene(tb::Scene& scene) {
     tb::Engine& engine = scene.engine();
     tb::TweenManager& tweens = engine.tweens();

@@ -88,5 +88,10 @@ class LoadingEffect : public tb::Component {
     void Update(float dt) override;
 };
 
+// The loading overlay of the home screen and the map: a dimmed screen with the spinner and the
+// progress bar, hidden until a load starts, and its handler. Hangs from `parent` (the scene's
+// root, so that the spinner's pixel size is kept); returns the handler.
+LoadingHandler* BuildLoadingOverlay(tb::Node& parent, float halfWidth, float halfHeight);
+
 // Builds the start-up scene: background, title, tweened fruit, the progress bar and spinner.
 void BuildLoadingScene(tb::Scene& scene);

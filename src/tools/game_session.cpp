@@ -11,7 +11,7 @@
 #include "platform/input.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
-#include "shell/gameplay_scene.h"
+#include "shell/scenes.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ void ResetRunState() {
     Contance::GAME_LOSE = false;
     Contance::GAME_PAUSE = false;
     Contance::SCORE = 0;
+    Contance::CURRENT_LEVEL = 0;
 }
 
 }  // namespace
@@ -35,12 +36,7 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
     engineOptions.prefsPath = options_.prefsPath;
     engineOptions.seed = options_.seed;
     engine_ = std::make_unique<tb::Engine>(engineOptions);
-    // The scenes in their build order; only the gameplay scene is played headless.
-    auto& scenes = engine_->scenes();
-    scenes.Register(std::string(GameConstants::LOADING_SCENE_NAME), [](tb::Scene&) {});
-    scenes.Register(std::string(GameConstants::HOME_SCENE_NAME), [](tb::Scene&) {});
-    scenes.Register(std::string(GameConstants::LEVEL_SELECT_SCENE_NAME), [](tb::Scene&) {});
-    scenes.Register(std::string(GameConstants::GAMEPLAY_SCENE_NAME), BuildGamePlayScene);
+    RegisterScenes(engine_->scenes());
 }
 
 GameSession::~GameSession() = default;
@@ -51,6 +47,16 @@ bool GameSession::Open(std::string* error, float maxSeconds) {
     if (options_.levelDocument)
         engine_->resources().OverrideText(resource, *options_.levelDocument);
 
+    if (options_.scene != GameConstants::GAMEPLAY_SCENE_NAME) {
+        if (!engine_->scenes().LoadScene(options_.scene)) {
+            if (error) *error = "there is no scene \"" + options_.scene + "\"";
+            return false;
+        }
+        Frame();
+        openedAt_ = engine_->clock().time() - options_.dt;
+        openedFrame_ = engine_->clock().frame() - 1;
+        return true;
+    }
     engine_->scenes().LoadScene(GameConstants::GAMEPLAY_SCENE_NAME);
     // The scene's components wake as it opens; the builder reports a level it could not read.
     Frame();
@@ -158,6 +164,11 @@ void GameSession::Tap(int column, int row) {
     Frame();
     engine_->input().PushUp(at);
     Frame();
+}
+
+std::string GameSession::SceneName() const {
+    tb::Scene* scene = engine_->scenes().Active();
+    return scene ? scene->name() : std::string();
 }
 
 double GameSession::Time() const {

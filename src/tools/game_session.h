@@ -21,6 +21,9 @@ struct SessionOptions {
     float dt = 1.f / 60.f;
     std::filesystem::path assetsDir;  // empty: found the usual way
     std::string prefsPath = ":memory:";
+    // The scene the session starts in: "GamePlay" (level `level`), "Loading", "Home" or
+    // "MapLevel".
+    std::string scene = "GamePlay";
 };
 
 class GameSession {
@@ -31,8 +34,12 @@ class GameSession {
     // Opens the level and runs until play has started and the board is at rest or the level is
     // over (at most maxSeconds of game time: as long as a rest may take, so that a board that
     // never settles is ended by the game's own bound first). False, with a message, when the
-    // level cannot be played.
+    // level cannot be played. Started in another scene, it opens that scene and runs its first
+    // frame.
     bool Open(std::string* error, float maxSeconds = 120.f);
+
+    // The name of the open scene (empty before the first).
+    std::string SceneName() const;
 
     void Frame();
     void Frames(int count);

@@ -29,12 +29,20 @@
 #include "pieces/sugar.h"
 #include "pieces/tile.h"
 #include "pieces/tile_hooks.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "shell/all_button.h"
+#include "shell/all_panel.h"
+#include "shell/level_map.h"
+#include "shell/loading.h"
+#include "shell/popup_start.h"
+#include "shell/saved_progress.h"
+#include "shell/scenes.h"
 #include "tools/game_session.h"
 
 namespace {
@@ -235,12 +243,86 @@ Json GoalsOf(const MapController* map) {
     return nullptr;
 }
 
+SizeScroll* LevelMapOf(GameSession& session) {
+    tb::Scene* scene = session.engine().scenes().Active();
+    return scene ? scene->root().GetComponentInChildren<SizeScroll>() : nullptr;
+}
+
+// Every level button of the map, bottom to top.
+Json LevelsOf(GameSession& session, const SizeScroll& levelMap) {
+    tb::Preferences& prefs = session.engine().prefs();
+    Json levels = Json::array();
+    for (const MapLevelEntry& entry : levelMap.Map().levels) {
+        const int L = entry.numericId;
+        const int stars = SavedProgress::Stars(prefs, L);
+        levels.push_back({{"number", L},
+                          {"mode", entry.mode},
+                          {"stars", stars},
+                          {"medal", stars == 3 && SavedProgress::IsFinished(prefs, L)},
+                          {"open", levelMap.IsOpen(L)},
+                          {"next", L == levelMap.level}});
+    }
+    return levels;
+}
+
+// The level popup while it is up: its level, the stars it shows, the mode and the goal line.
+Json LevelPopupOf(const SizeScroll& levelMap) {
+    std::optional<int> shown = levelMap.PopupShowing();
+    if (!shown) return nullptr;
+    int stars = 0;
+    for (const tb::Node* star : {levelMap.P_star1, levelMap.P_star2, levelMap.P_star3})
+        if (star && star->activeSelf()) ++stars;
+    std::string goal;
+    if (levelMap.forground)
+        if (const tb::Node* line = levelMap.forground->Find("Goal"); line && line->text)
+            goal = line->text->text;
+    return {{"level", *shown}, {"stars", stars}, {"mode", Contance::MODE}, {"goal", goal}};
+}
+
+// The side panel, its purchase dialog and the quit popup, on the screens that have them.
+Json PanelsOf(GameSession& session) {
+    tb::Scene* scene = session.engine().scenes().Active();
+    if (!scene) return nullptr;
+    const AllPanel* side = scene->root().GetComponentInChildren<AllPanel>();
+    const AllButton* quit = scene->root().GetComponentInChildren<AllButton>();
+    const Bg2Controller* dialog = scene->root().GetComponentInChildren<Bg2Controller>();
+    if (!side && !quit) return nullptr;
+    Json panels;
+    panels["open"] = side && side->isShow;
+    panels["tab"] = side && side->isShow ? Json(side->savedName) : Json(nullptr);
+    panels["title"] = side && side->isShow ? Json(side->Title()) : Json(nullptr);
+    panels["dialog"] = dialog && dialog->Shown() ? Json(dialog->Message()) : Json(nullptr);
+    panels["quit"] = quit && quit->QuitShown();
+    return panels;
+}
+
+// The boosters owned: row breakers, column breakers, breakers.
+Json BoostersOf(GameSession& session) {
+    tb::Preferences& prefs = session.engine().prefs();
+    return Json::array({prefs.GetInt("numberitem1", 0), prefs.GetInt("numberitem2", 0),
+                        prefs.GetInt("numberitem3", 0)});
+}
+
+// The saved switches, and what the sound output is doing.
+Json AudioOf(GameSession& session) {
+    tb::Engine& engine = session.engine();
+    Json audio;
+    audio["music"] = engine.prefs().GetString("MUSIC", "ON");
+    audio["sound"] = engine.prefs().GetString("SOUND", "ON");
+    const auto* output = dynamic_cast<const tb::NullAudio*>(&engine.audio());
+    audio["track"] = output && output->MusicPlaying() ? Json(output->MusicClip()) : Json(nullptr);
+    audio["musicMuted"] = output && output->MusicMuted();
+    audio["effectsMuted"] = output && output->EffectsMuted();
+    return audio;
+}
+
 Json Dump(GameSession& session) {
     MapController* map = session.map();
     GamePlayController* flow = session.flow();
     Json state;
     state["time"] = Rounded(session.Time());
     state["frame"] = session.FrameCount();
+    state["scene"] = session.SceneName();
     state["level"] = Contance::NUMBER_LEVEL;
     state["state"] = GameStateName(ManagerGame::gameState);
     state["mode"] = Contance::MODE;
@@ -253,11 +335,16 @@ Json Dump(GameSession& session) {
     state["width"] = Contance::width;
     state["height"] = Contance::height;
     state["hint"] = HintOf(map);
-    state["stars"] = StarsNow();
-    state["popup"] = PopupName(session);
+    state["stars"] = session.SceneName() == GameConstants::GAMEPLAY_SCENE_NAME ? StarsNow() : 0;
+    SizeScroll* levelMap = LevelMapOf(session);
+    state["popup"] = levelMap ? LevelPopupOf(*levelMap) : PopupName(session);
     state["coins"] = session.engine().prefs().GetInt("coins", 0);
     state["buttons"] = PressableNames(session);
     state["goals"] = GoalsOf(map);
+    if (levelMap) state["levels"] = LevelsOf(session, *levelMap);
+    if (Json panels = PanelsOf(session); !panels.is_null()) state["panel"] = panels;
+    state["boosters"] = BoostersOf(session);
+    state["audio"] = AudioOf(session);
     Json cells = Json::array();
     if (map)
         for (const Grid* grid : map->gridList)
@@ -347,12 +434,32 @@ class ScriptRunner {
         if (command == "tap") return Tap(parts);
         if (command == "dump") return DumpState(parts);
         if (command == "press") return Press(parts);
+        if (command == "back") return Back(parts);
         return Fail("unknown command '" + command + "'");
+    }
+
+    // The game asked to quit (the back key with nothing left to close): the script ends.
+    bool QuitRequested() { return session_.engine().QuitRequested(); }
+
+    // A map whose file could not be read stops the script with the map's message.
+    bool CheckMap() {
+        SizeScroll* levelMap = LevelMapOf(session_);
+        if (levelMap && !levelMap->LoadError().empty()) {
+            if (!mapErrorReported_) {
+                mapErrorReported_ = true;
+                return Fail("the level map could not be read: " + levelMap->LoadError());
+            }
+            return false;
+        }
+        return true;
     }
 
   private:
     bool Fail(const std::string& message) {
-        err_ << "sim: line " << line_ << ": " << message << "\n";
+        if (line_ > 0)
+            err_ << "sim: line " << line_ << ": " << message << "\n";
+        else
+            err_ << "sim: " << message << "\n";
         return false;
     }
 
@@ -390,13 +497,33 @@ class ScriptRunner {
             return Fail("rest needs seconds from 0 to " + SecondsText(kMaxScriptSeconds) +
                         ", not '" + parts[1] + "'");
         if (!RunUntilSettled(static_cast<float>(seconds)))
-            return Fail("the board did not come to rest within " + SecondsText(seconds) + " s");
+            return Fail(session_.SceneName() == GameConstants::GAMEPLAY_SCENE_NAME
+                            ? "the board did not come to rest within " + SecondsText(seconds) + " s"
+                            : "the screen did not settle within " + SecondsText(seconds) + " s");
         return true;
     }
 
-    // Settled: a popup waits for the player, or the board is at rest with no level end under
-    // way (a won level runs on to its popup).
+    // Settled: no scene is loading, and in a level a popup waits for the player or the board
+    // is at rest with no level end under way (a won level runs on to its popup); on another
+    // screen, nothing is sliding in or out.
     bool Settled() {
+        if (LoadingHandler::loading && LoadingHandler::loading->IsLoading()) return false;
+        // A scene that has just opened starts its components in the next frame.
+        if (tb::Scene* open = session_.engine().scenes().Active()) {
+            std::weak_ptr<const void> token = open->root().LifeToken();
+            if (lastSettledScene_.expired() || lastSettledScene_.lock() != token.lock()) {
+                lastSettledScene_ = token;
+                return false;
+            }
+        }
+        if (session_.SceneName() != GameConstants::GAMEPLAY_SCENE_NAME) {
+            SizeScroll* levelMap = LevelMapOf(session_);
+            if (!levelMap) return true;
+            if (levelMap->PopupClosing() || levelMap->Leaving()) return false;
+            if (levelMap->PopupShowing() && levelMap->forground)
+                return levelMap->forground->localPosition.y == 0.f;
+            return true;
+        }
         if (!PopupName(session_).is_null()) return true;
         if (Contance::GAME_WIN || Contance::GAME_LOSE) return false;
         if (PopupGame* popup = PopupOf(session_); popup && popup->IsClosing()) return false;
@@ -460,6 +587,13 @@ class ScriptRunner {
         return true;
     }
 
+    bool Back(const std::vector<std::string>& parts) {
+        if (!Expect(parts, 0, 0, "back")) return false;
+        if (!HandleBackKey(session_.engine())) session_.engine().RequestQuit();
+        session_.Frame();
+        return true;
+    }
+
     bool DumpState(const std::vector<std::string>& parts) {
         if (!Expect(parts, 0, 0, "dump")) return false;
         // Flushed at once, so that a program driving the game through a pipe sees each state as
@@ -472,6 +606,8 @@ class ScriptRunner {
     std::ostream& out_;
     std::ostream& err_;
     int line_ = 0;
+    bool mapErrorReported_ = false;
+    std::weak_ptr<const void> lastSettledScene_;  // the open scene, once it has had a frame
 };
 
 }  // namespace
@@ -493,6 +629,12 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     app.add_option("--prefs", prefs, "Saved preferences file (default: none kept)");
     app.add_option("--coins", coins, "Saved coin balance before the level opens")
         ->check(CLI::Range(0, 1000000000));
+    std::string scene = std::string(GameConstants::GAMEPLAY_SCENE_NAME);
+    app.add_option("--scene", scene, "Scene to start in (default GamePlay)")
+        ->check(CLI::IsMember({"Loading", "Home", "MapLevel", "GamePlay"}));
+    bool allLevels = false;
+    app.add_flag("--all-levels", allLevels,
+                 "Every level on the map can be opened; nothing is saved for it");
     app.add_option("script", scriptFile, "Script file (default: standard input)");
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -511,6 +653,8 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     options.seed = seed;
     options.dt = static_cast<float>(dt);
     options.prefsPath = prefs;
+    options.scene = scene;
+    SizeScroll::openAllLevels = allLevels;
     if (!assets.empty()) options.assetsDir = assets;
     if (!levelFile.empty()) {
         std::string text;
@@ -556,10 +700,13 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
         return 2;
     }
     ScriptRunner runner(session, out, err);
+    if (!runner.CheckMap()) return 2;
     std::string line;
     int lineNumber = 1;
-    for (; std::getline(*script, line); ++lineNumber)
-        if (!runner.Run(lineNumber, line)) return 2;
+    for (; std::getline(*script, line); ++lineNumber) {
+        if (!runner.Run(lineNumber, line) || !runner.CheckMap()) return 2;
+        if (runner.QuitRequested()) break;
+    }
     if (script->bad()) {
         err << "sim: line " << lineNumber << ": the script could not be read further\n";
         return 2;

@@ -284,7 +284,7 @@ TEST(OrderLevelEnd, NextOpensTheFollowingLevelOrTheMapAfterTheLast) {
     ASSERT_EQ(last.status, 0) << last.err;
     EXPECT_EQ(last.dumps.back()["level"], 9999);
     EXPECT_TRUE(last.dumps.back()["cells"].empty());
-    EXPECT_TRUE(last.dumps.back()["buttons"].empty());
+    EXPECT_EQ(last.dumps.back()["scene"], "MapLevel");
 }
 
 }  // namespace

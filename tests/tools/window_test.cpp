@@ -393,6 +393,27 @@ TEST(WindowScreenshot, TellsThePlayerOnScreenWhenProgressCannotBeSaved) {
     EXPECT_GT(differing(840, 935), saved.width * 40);
 }
 
+// The home screen and the map drawn with all their art; pressing a level shows its popup.
+TEST(WindowScreenshot, ShowsTheHomeScreenTheMapAndTheLevelPopup) {
+    for (const char* scene : {"Home", "MapLevel"}) {
+        SCOPED_TRACE(scene);
+        Picture shot = Screenshot(30, std::string("--scene ") + scene);
+        ASSERT_EQ(shot.width, 540);
+        std::set<uint32_t> colours(shot.pixels.begin(), shot.pixels.end());
+        EXPECT_GT(colours.size(), 500u);
+        size_t placeholder = 0;
+        for (uint32_t p : shot.pixels)
+            placeholder += IsPlaceholderMagenta(p) ? 1 : 0;
+        EXPECT_LT(placeholder, shot.pixels.size() / 200) << "every picture was found";
+    }
+    Picture map = Screenshot(60, "--scene MapLevel");
+    Picture popup = Screenshot(60, "--scene MapLevel --press level1 --press-frame 5");
+    ASSERT_FALSE(map.pixels.empty());
+    // The popup's panel dims the map around the dialog.
+    const uint32_t before = map.At(20, 900), after = popup.At(20, 900);
+    EXPECT_LT(((after >> 8) & 0xff), ((before >> 8) & 0xff));
+}
+
 TEST(WindowCommandLine, ExitStatuses) {
     const std::string levels = std::string(TANGBERRY_TEST_DATA) + "/levels/";
     struct Case {
@@ -408,6 +429,7 @@ TEST(WindowCommandLine, ExitStatuses) {
         {"--size 10x10 --screenshot /dev/null", 2},
         {"--assets /no/such/folder --screenshot /dev/null", 2},
         {"--no-such-option", 2},
+        {"--scene Nowhere --screenshot /dev/null", 2},
         {"--help", 0},
     };
     for (const Case& c : cases) {
