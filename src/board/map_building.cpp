@@ -377,6 +377,14 @@ void MapBuilding::CreateHatdeGrid() {
         if (!IsPlayable(grid) || Trim(entry.type) != "hatde_grid") continue;
         grid->gridData.gridStaticType = StaticType::HATDE_GRID;
         listHatDeGrid.push_back(grid);
+        // The exit's mark on the cell, under the piece.
+        if (gridSpawner && gridSpawner->hatdeGridTemplate) {
+            std::unique_ptr<tb::Node> mark = gridSpawner->hatdeGridTemplate->Clone();
+            mark->SetActive(true);
+            mark->localPosition = {};
+            mark->localScale = tb::Vec3::One();
+            grid->node().AddChild(std::move(mark));
+        }
     }
 }
 

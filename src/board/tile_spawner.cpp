@@ -145,11 +145,13 @@ TileSpawner::TileSpawner()
       bombRainbowSprite("piece_bomb_rainbow"),
       matchObjectSprite(PerColor("piece_", "")),
       xRainbowColorSprite(PerColor("piece_", "_xrainbow")) {
-    // Four stages per colour, colour by colour.
+    // Four stages per colour, colour by colour, the honey fountain's last.
     for (TileColor color : kColors)
         for (int stage = 1; stage <= GameConstants::numberStateFountain; ++stage)
             fountainSprite.push_back("obstacle_fountain_" + std::string(TileColorName(color)) +
                                      "_" + std::to_string(stage));
+    for (int stage = 1; stage <= GameConstants::numberStateFountain; ++stage)
+        fountainSprite.push_back("obstacle_fountain_honey_" + std::to_string(stage));
 }
 
 Tile* TileSpawner::Instantiate(const tb::Node* pieceTemplate, tb::Node* parent, tb::Vec3 position) {

@@ -18,6 +18,7 @@
 #include "platform/timers.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "shell/music_controller.h"
 
 GamePlayController* GamePlayController::gamePlayController = nullptr;
 
@@ -29,8 +30,10 @@ constexpr int kMaxSimultaneousTweens = 1600;
 // The settling wait before a drop pass after a swap or a cascade, and after each pass.
 constexpr float kPhaseWait = 0.15f;
 
-// A stuck level's popup comes after the same pause as an ordinary loss's.
+// A stuck level's popup comes after the same pause as an ordinary loss's, and its notice is
+// set small enough to fit the dialog.
 constexpr float kStuckPopupWait = 0.5f;
+constexpr float kStuckNoticeSize = 0.44f;
 
 // Levels that open on their introduction overlay with the board locked and hints off.
 bool IsIntroductionLevel(int level) {
@@ -76,6 +79,13 @@ void GamePlayController::Awake() {
 }
 
 void GamePlayController::Start() {
+    // The level's own music; its win and lose jingles may play once again.
+    if (MusicController* music = MusicController::music) {
+        music->isRunOne = false;
+        music->isRunOneLose = false;
+        music->PlayOnGamePlay();
+    }
+
     // Fit the screen furniture to the screen's shape.
     const tb::Scene* scene = node().scene();
     const float aspect = scene ? scene->camera.Aspect() : engine().camera().Aspect();
@@ -147,10 +157,9 @@ void GamePlayController::UpdateGameFlow(float dt) {
     }
     if (UpdateDrop()) return;
     if (!mapController->processingGrids.empty()) return;  // pieces still travelling
-    if (!dropFlag && !dropDiagonalFlag) {
-        GridColorEffect();
-        CheckHatDe();
-    }
+    // Chestnut exits are looked at in every turn-ended pass instead of at a settle, so that a
+    // chestnut leaves whenever it reaches one, and never while the level is still opening.
+    if (!dropFlag && !dropDiagonalFlag) GridColorEffect();
     const MapBuilding* building = mapController->mapBuilding;
     if (building && !building->listColorGrid.empty() && executionDelayTime >= 0) {
         executionDelayTime -= dt;
@@ -266,7 +275,10 @@ void GamePlayController::EndLevelStuck(std::string_view message) {
             // The lose popup says why instead of its usual line.
             tb::Node* line =
                 popupGame->dialogLose ? popupGame->dialogLose->Find("Message") : nullptr;
-            if (line && line->text) line->text->text = text;
+            if (line && line->text) {
+                line->text->text = text;
+                line->text->size = kStuckNoticeSize;  // a longer line than the usual one
+            }
             popupGame->Lose();
         },
         &node());
@@ -283,10 +295,10 @@ void GamePlayController::GridColorEffect() {
     if (mapController) mapController->CheckColorGrid();
 }
 
-void GamePlayController::CheckHatDe() {
-    if (!isHaveHatDe || isCheckHatDeGrid) return;
+bool GamePlayController::CheckHatDe() {
+    if (!isHaveHatDe || !mapController) return false;
     isCheckHatDeGrid = true;
-    if (mapController) mapController->CheckHatDe();
+    return mapController->CheckHatDe();
 }
 
 void GamePlayController::BossDropBlocker() {

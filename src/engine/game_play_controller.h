@@ -86,7 +86,8 @@ class GamePlayController : public tb::Component {
     void OnTileCleared(tb::Vec3 position);
     void OnTileFinishedMoving();
     void GridColorEffect();
-    void CheckHatDe();
+    // Chestnuts on exit cells leave (at a turn's end); returns whether one did.
+    bool CheckHatDe();
     void BossDropBlocker();
     void NoTouch();
     void YesTouch();

@@ -73,7 +73,7 @@ class MapController : public tb::Component {
     float Spawn();
     float DropDiagonal();
     bool Cascade();
-    void CheckHatDe();
+    bool CheckHatDe();
     void CheckColorGrid();
     std::vector<Grid*>& GetGridList() { return gridList; }
 

@@ -163,6 +163,11 @@ void MapController::FinishProcessingPhase(bool isFinishTurn) {
     for (Grid* grid : gridList) {
         if (grid && grid->OnTurnEnded(turnTime, isFinishTurn)) changed = true;
     }
+    // Chestnuts standing on an exit cell leave now; their clears bring one more drop.
+    if (isFinishTurn && flow && flow->CheckHatDe()) {
+        changed = true;
+        turnTime = std::max(turnTime, GameConstants::TIME_CLEAR_TILE);
+    }
     if (flow && (moved || changed))
         flow->SetExecutionDelay(std::max(turnTime, beltTime), kPhaseWait);
     if (moved) {
@@ -209,13 +214,8 @@ bool MapController::Cascade() {
     return found;
 }
 
-void MapController::CheckHatDe() {
-    if (!mapBuilding) return;
-    for (Grid* grid : mapBuilding->listHatDeGrid) {
-        if (!grid || !grid->tile) continue;
-        if (grid->tile->Type() == TileData::TileType::hatde)
-            ExecuteTile(grid->tile, grid, false, true);
-    }
+bool MapController::CheckHatDe() {
+    return Hatde::LeaveExitCells(this);
 }
 
 void MapController::CheckColorGrid() {

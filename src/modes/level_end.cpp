@@ -29,6 +29,7 @@
 #include "platform/timers.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "shell/music_controller.h"
 #include "shell/sound_controller.h"
 
 namespace {
@@ -403,9 +404,17 @@ void GamePlayController::StateLoseCharacter() {
 }
 
 void GamePlayController::soundWin() {
+    if (MusicController::music) {
+        MusicController::music->PlayWin();
+        return;
+    }
     if (IsAwake()) engine().audio().PlayMusic(kMusicWin, 1.f, false);
 }
 
 void GamePlayController::soundLose() {
+    if (MusicController::music) {
+        MusicController::music->PlayLose();
+        return;
+    }
     if (IsAwake()) engine().audio().PlayMusic(kMusicLose, 1.f, false);
 }

@@ -363,15 +363,9 @@ bool Tile::OnTurnEnded(float& delay, bool isFinishTurn) {
 bool Tile::Damage(std::string_view colorName) {
     if (!isDestroyable) {
         switch (tileData.tileType) {
-            case TileType::cow: {
-                Cow::Activate(grid, Cow::ANIMATION_NAME);
-                if (SoundController::sound) SoundController::sound->CowSound();
-                if (tb::Engine* engine = piece_services::EngineOf(node())) {
-                    engine->timers().After(
-                        1.0f, [this] { CowIdle(); }, &node());
-                }
+            case TileType::cow:
+                Cow::OnReached(this);
                 break;
-            }
             case TileType::fountain:
                 Fountain::OnUpgrade(this);
                 break;

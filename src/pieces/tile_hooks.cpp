@@ -94,50 +94,7 @@ void IceCube::UpdateGraphic(Tile* tile) {
     Redraw(tile);
 }
 
-void Muffin::UpdateGraphic(Tile* tile) {
-    Redraw(tile);
-}
-void Muffin::HandleEffectYollowData(Tile*) {}
-
-void Cow::Activate(Grid*, std::string_view) {}
-
-void Fountain::OnUpgrade(Tile*) {}
-void Fountain::UpdateGraphic(Tile*, bool) {}
-void Fountain::Activate(Grid*) {}
-
-float Coconut1::TransformProcess(Tile*) {
-    return GameConstants::TIME_TRANSFORM_PROCESS;
-}
-void Coconut1::OnUpgrade(Tile*) {}
-void Coconut1::UpdateGraphic(Tile* tile) {
-    Redraw(tile);
-}
-
-float Coconut2::TransformProcess(Tile*) {
-    return GameConstants::TIME_TRANSFORM_PROCESS;
-}
-
-float Coconut2::OnClear(Tile* tile) {
-    ReportByType(tile);
-    tile->Shrink(GameConstants::TIME_CLEAR_TILE);
-    return GameConstants::TIME_CLEAR_TILE;
-}
-
-void Coconut2::UpdateGraphic(Tile* tile) {
-    Redraw(tile);
-}
-
-bool Yogurt::convertedThisTurn = false;
-float Yogurt::OnTurnEnded(Tile*) {
-    return 0.f;
-}
-float Yogurt::OnClear(Tile*) {
-    return 0.f;
-}
-void Yogurt::UpdateGraphic(Tile* tile) {
-    Redraw(tile);
-}
-void Yogurt::Activate(Grid*) {}
+// Muffins, cows, fountains, coconuts and yogurt live in the obstacles_*.cpp files.
 
 // --- modifiers ---------------------------------------------------------------------------------
 

@@ -25,6 +25,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "shell/music_controller.h"
 #include "shell/sound_controller.h"
 
 namespace {
@@ -173,10 +174,10 @@ class LevelRefusedNotice : public tb::Component {
 
     void Start() override {
         if (!building || building->levelLoaded || !panel) return;
-        const std::vector<std::string> words =
+        const std::vector<std::string> wrapped =
             WrapWords(building->loadError, kLineWidth, lines.size());
         for (size_t i = 0; i < lines.size(); ++i)
-            lines[i]->text = i < words.size() ? words[i] : "";
+            lines[i]->text = i < wrapped.size() ? wrapped[i] : "";
         panel->SetActive(true);
     }
 };
@@ -210,6 +211,7 @@ void BuildLevelRefusedNotice(tb::Node& root, const MapBuilding& building) {
     auto* button = home->AddComponent<tb::Button>();
     button->buttonName = "home";
     button->onClick = [notice] {
+        if (SoundController::sound) SoundController::sound->Click();
         if (notice->IsAwake())
             notice->engine().scenes().LoadScene(
                 std::string(GameConstants::LEVEL_SELECT_SCENE_NAME));
@@ -314,9 +316,6 @@ void BuildGamePlayScene(tb::Scene& scene) {
 
     scene.root().AddChild(std::move(root));
 
-    // The sound controller lives for the whole run, created with the first scene that needs it.
-    if (!SoundController::sound) {
-        tb::Node* persistent = scene.engine().scenes().Persistent().root().CreateChild("Sound");
-        persistent->AddComponent<SoundController>();
-    }
+    // The sound and music controllers live for the whole run, created with the first scene.
+    CreateAudioControllers(scene.engine());
 }

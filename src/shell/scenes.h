@@ -14,9 +14,10 @@ void RegisterScenes(tb::SceneManager& scenes);
 // side panel's opening button, top left) and "Panels" (side panels and popups).
 void BuildMapLevelScene(tb::Scene& scene);
 
-// The sound controller lives for the whole run; the first scene that needs it creates it.
+// The sound and music controllers live for the whole run; the first scene creates them.
 void EnsureSoundController(tb::Scene& scene);
 
-// The device's back key (Escape): a level in play takes it first (pause and continue); on the
-// map it closes the level popup. False when nothing took it: the game then asks to quit.
+// The device's back key (Escape): a level in play takes it first (pause and continue); the home
+// screen and the map close what they have open and show the quit popup. False when nothing took
+// it: the game then quits.
 bool HandleBackKey(tb::Engine& engine);

@@ -29,6 +29,14 @@ constexpr float kCowVolume = 0.8f;
 constexpr float kThunderVolume = 0.9f;
 constexpr float kBoomVolume = 0.9f;
 constexpr float kRocketVolume = 0.8f;
+constexpr float kHammerVolume = 0.9f;
+constexpr float kOrderVolume = 0.8f;
+constexpr float kGlassVolume = 0.7f;
+constexpr float kStarVolume = 0.8f;
+constexpr float kMeterStarVolume = 0.8f;
+constexpr float kWinStarVolume = 0.9f;
+constexpr float kRewardedVolume = 0.9f;
+constexpr float kIceCreamVolume = 0.8f;
 
 // Match pops climb in pitch while clears follow each other closely (a cascade), and start low
 // again after a pause this long.
@@ -37,8 +45,14 @@ constexpr double kMatchStreakGap = 1.0;
 }  // namespace
 
 void SoundController::Awake() {
-    // One controller plays for the whole run; a later one stays silent.
-    if (!sound) sound = this;
+    // One controller plays for the whole run; one made by a later scene goes at once.
+    if (sound && sound != this) {
+        node().Destroy();
+        return;
+    }
+    sound = this;
+    // The effects source starts as the player left it.
+    if (!IsSoundOn()) SoundOff();
 }
 
 void SoundController::OnDestroy() {
@@ -49,13 +63,13 @@ void SoundController::OnDestroy() {
     }
 }
 
-bool SoundController::SoundOn() const {
+bool SoundController::IsSoundOn() const {
     if (!IsAwake()) return false;
     return engine().prefs().GetString(kSoundKey, "ON") != kOffState;
 }
 
 void SoundController::Play(std::string_view clip, float volume) {
-    if (clip.empty() || !SoundOn()) return;
+    if (clip.empty() || !IsSoundOn()) return;
     engine().audio().PlayOneShot(clip, volume);
 }
 
@@ -74,7 +88,7 @@ void SoundController::WrongSwap() {
 void SoundController::MatchSwap(float holdSeconds) {
     // Many pieces clear in the same moment; one pop stands for all of them, and no new pop
     // starts until the hold has passed.
-    if (isPlayMatchSwap || !IsAwake() || !SoundOn()) return;
+    if (isPlayMatchSwap || !IsAwake() || !IsSoundOn()) return;
     tb::Engine& eng = engine();
     const double now = eng.clock().time();
     if (countMatchSwap > 0 && now - lastMatchSwapTime_ > kMatchStreakGap) countMatchSwap = 0;
@@ -115,7 +129,7 @@ void SoundController::CowSound() {
 
 void SoundController::PlayHeldBack(std::string_view clip, float volume, float holdSeconds,
                                    bool& held, uint64_t& holdTimer) {
-    if (held || !IsAwake() || !SoundOn()) return;
+    if (held || !IsAwake() || !IsSoundOn()) return;
     Play(clip, volume);
     held = true;
     holdTimer = engine().timers().After(
@@ -138,4 +152,44 @@ void SoundController::ExplodeBoom(float holdSeconds) {
 
 void SoundController::rocket_Sound() {
     Play(kClipRocket, kRocketVolume);
+}
+
+void SoundController::Hammer() {
+    Play(kClipHammer, kHammerVolume);
+}
+
+void SoundController::OrderSound() {
+    Play(kClipOrder, kOrderVolume);
+}
+
+void SoundController::glassSoundPlay() {
+    Play(kClipGlass, kGlassVolume);
+}
+
+void SoundController::StarSoundPlay() {
+    Play(kClipBonusStar, kStarVolume);
+}
+
+void SoundController::effStarPlay() {
+    Play(kClipStar, kMeterStarVolume);
+}
+
+void SoundController::WinStarSoundPlay() {
+    Play(kClipWinStar, kWinStarVolume);
+}
+
+void SoundController::rewardedPlay() {
+    Play(kClipRewarded, kRewardedVolume);
+}
+
+void SoundController::iceCreamPlay() {
+    Play(kClipIceCream, kIceCreamVolume);
+}
+
+void SoundController::SoundOff() {
+    if (IsAwake()) engine().audio().SetEffectsMuted(true);
+}
+
+void SoundController::SoundOn() {
+    if (IsAwake()) engine().audio().SetEffectsMuted(false);
 }

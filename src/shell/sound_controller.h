@@ -31,12 +31,30 @@ class SoundController : public tb::Component {
     void ExplodeBoom(float holdSeconds);
     // A rocket taking off.
     void rocket_Sound();
+    // A hammer striking a piece.
+    void Hammer();
+    // A customer's glass appearing, and a collected piece landing in it.
+    void OrderSound();
+    void glassSoundPlay();
+    // The bonus stars at a level's win, the score meter reaching a star, a star shown on the win
+    // popup.
+    void StarSoundPlay();
+    void effStarPlay();
+    void WinStarSoundPlay();
+    // The daily reward taken, and a popsicle collected.
+    void rewardedPlay();
+    void iceCreamPlay();
 
     // Plays a named clip unless sound is switched off.
     void Play(std::string_view clip, float volume = 1.f);
 
+    // Mute and unmute the effects source; nothing else changes (the saved switch is the
+    // settings' business).
+    void SoundOff();
+    void SoundOn();
+
     // False when the saved preference "SOUND" is "OFF".
-    bool SoundOn() const;
+    bool IsSoundOn() const;
 
     // The clips, by name (the sound bank writes them as <name>.wav).
     static constexpr std::string_view kClipClick = "click";
@@ -61,6 +79,9 @@ class SoundController : public tb::Component {
     static constexpr std::string_view kClipGlass = "glass";
     static constexpr std::string_view kClipOrder = "order";
     static constexpr std::string_view kClipIceCream = "ice_cream";
+    // A hammer's strike, and the daily reward's coins.
+    static constexpr std::string_view kClipHammer = "hammer";
+    static constexpr std::string_view kClipRewarded = "rewarded";
 
     // Match pops in a row climb through numberMatchSwap pitches; isPlayMatchSwap holds new pops
     // back for the time MatchSwap is given.

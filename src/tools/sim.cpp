@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -27,14 +28,19 @@
 #include "pieces/conveyor.h"
 #include "pieces/sugar.h"
 #include "pieces/tile.h"
+#include "pieces/tile_hooks.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "shell/all_button.h"
+#include "shell/all_panel.h"
 #include "shell/level_map.h"
 #include "shell/loading.h"
+#include "shell/popup_start.h"
 #include "shell/saved_progress.h"
 #include "shell/scenes.h"
 #include "tools/game_session.h"
@@ -106,6 +112,34 @@ void AddSugarKeys(Json& piece, const Tile& tile) {
     }
 }
 
+// What an obstacle shows the player beyond its type and count: the stage of its picture, or
+// the cow's mood. Only the pieces that have one get these keys.
+void AddObstacleLooks(const Tile& tile, Json& piece) {
+    const int data = tile.tileData.data;
+    switch (tile.Type()) {
+        case TileData::TileType::muffin:
+            // The picture of a muffin with n layers left is its n-th (the last layer's is 1).
+            piece["muffinStage"] = data > 0 ? data : 1;
+            break;
+        case TileData::TileType::coconut_1:
+            piece["coconutStage"] = 1;
+            break;
+        case TileData::TileType::coconut_2:
+            piece["coconutStage"] = 2;
+            break;
+        case TileData::TileType::fountain:
+            piece["fountainStage"] = std::clamp(data, 1, Fountain::STATE_NUMBER);
+            break;
+        case TileData::TileType::cow: {
+            const std::string mood = Cow::CurrentAnimation(&tile);
+            piece["cowMood"] = mood.empty() ? Json(nullptr) : Json(mood);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 Json CellOf(const Grid* grid) {
     Json cell;
     if (!grid) return cell;
@@ -128,6 +162,7 @@ Json CellOf(const Grid* grid) {
         piece["moving"] = tile->isMoving;
         piece["clearing"] = tile->isOnClearingProcess;
         AddSugarKeys(piece, *tile);
+        AddObstacleLooks(*tile, piece);
         cell["tile"] = piece;
     } else {
         cell["tile"] = nullptr;
@@ -244,6 +279,43 @@ Json LevelPopupOf(const SizeScroll& levelMap) {
     return {{"level", *shown}, {"stars", stars}, {"mode", Contance::MODE}, {"goal", goal}};
 }
 
+// The side panel, its purchase dialog and the quit popup, on the screens that have them.
+Json PanelsOf(GameSession& session) {
+    tb::Scene* scene = session.engine().scenes().Active();
+    if (!scene) return nullptr;
+    const AllPanel* side = scene->root().GetComponentInChildren<AllPanel>();
+    const AllButton* quit = scene->root().GetComponentInChildren<AllButton>();
+    const Bg2Controller* dialog = scene->root().GetComponentInChildren<Bg2Controller>();
+    if (!side && !quit) return nullptr;
+    Json panels;
+    panels["open"] = side && side->isShow;
+    panels["tab"] = side && side->isShow ? Json(side->savedName) : Json(nullptr);
+    panels["title"] = side && side->isShow ? Json(side->Title()) : Json(nullptr);
+    panels["dialog"] = dialog && dialog->Shown() ? Json(dialog->Message()) : Json(nullptr);
+    panels["quit"] = quit && quit->QuitShown();
+    return panels;
+}
+
+// The boosters owned: row breakers, column breakers, breakers.
+Json BoostersOf(GameSession& session) {
+    tb::Preferences& prefs = session.engine().prefs();
+    return Json::array({prefs.GetInt("numberitem1", 0), prefs.GetInt("numberitem2", 0),
+                        prefs.GetInt("numberitem3", 0)});
+}
+
+// The saved switches, and what the sound output is doing.
+Json AudioOf(GameSession& session) {
+    tb::Engine& engine = session.engine();
+    Json audio;
+    audio["music"] = engine.prefs().GetString("MUSIC", "ON");
+    audio["sound"] = engine.prefs().GetString("SOUND", "ON");
+    const auto* output = dynamic_cast<const tb::NullAudio*>(&engine.audio());
+    audio["track"] = output && output->MusicPlaying() ? Json(output->MusicClip()) : Json(nullptr);
+    audio["musicMuted"] = output && output->MusicMuted();
+    audio["effectsMuted"] = output && output->EffectsMuted();
+    return audio;
+}
+
 Json Dump(GameSession& session) {
     MapController* map = session.map();
     GamePlayController* flow = session.flow();
@@ -270,6 +342,9 @@ Json Dump(GameSession& session) {
     state["buttons"] = PressableNames(session);
     state["goals"] = GoalsOf(map);
     if (levelMap) state["levels"] = LevelsOf(session, *levelMap);
+    if (Json panels = PanelsOf(session); !panels.is_null()) state["panel"] = panels;
+    state["boosters"] = BoostersOf(session);
+    state["audio"] = AudioOf(session);
     Json cells = Json::array();
     if (map)
         for (const Grid* grid : map->gridList)

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
+#include <map>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/wav_synth.h"
+#include "shell/music_controller.h"
 #include "shell/sound_controller.h"
 
 namespace {
@@ -502,9 +505,326 @@ Buffer HalveRate(Buffer buffer) {
     return out;
 }
 
-// The music source's clips, named for the music that plays them.
-constexpr std::string_view kMusicWin = "music_win";
-constexpr std::string_view kMusicLose = "music_lose";
+// A hammer striking a piece: a hard knock with a short wooden ring.
+Buffer HammerKnock() {
+    Buffer knock = Glide(420, 160, 0.09f, tb::Waveform::Sine, 1.f);
+    Shape(knock, 0.001f, 0.03f);
+    Buffer crack = Tone(1, 0.05f, tb::Waveform::Noise, 0.7f, 0.001f, 0.f, 31);
+    LowPass(crack, 5000, 1500);
+    Shape(crack, 0.001f, 0.012f);
+    MixIn(knock, crack);
+    Buffer ring = Tone(880, 0.18f, tb::Waveform::Triangle, 0.25f, 0.002f, 0.f);
+    Shape(ring, 0.002f, 0.04f);
+    MixIn(knock, ring, 0.01f);
+    Normalize(knock, 0.75f);
+    return knock;
+}
+
+// The daily reward taken: coins tumbling in, a bright run up to a chime.
+Buffer Rewarded() {
+    Buffer clip;
+    constexpr float kRun[] = {1046.5f, 1318.5f, 1568.f, 2093.f};
+    for (size_t k = 0; k < std::size(kRun); ++k)
+        MixIn(clip, Ding(kRun[k], 0.06f, {kRun[k] * 2, kRun[k] * 3}), 0.07f * static_cast<float>(k),
+              0.8f);
+    MixIn(clip, Ding(2637.f, 0.2f, {5274.f, 3951.f}), 0.3f);
+    Normalize(clip, 0.7f);
+    return clip;
+}
+
+// --- the music -------------------------------------------------------------------------------
+//
+// Each track is note data: a tempo, one chord a bar, and a melody written as tokens of a pitch
+// and a length in eighth notes ("c5:2", "f#4:1", "bb4:3", "r:2" for a rest). A bass, soft
+// chords and a light shaker are laid under the melody from the chords. The track is rendered a
+// whole number of bars long, and whatever still rings past its end is folded back onto its
+// start, so that it loops without a seam.
+
+// MIDI-style note number of a token's pitch ("c4" is 60), or -1 for a rest or a bad token.
+int NoteNumber(std::string_view pitch) {
+    if (pitch.empty() || pitch[0] == 'r') return -1;
+    constexpr int kSemitone[] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
+    if (pitch[0] < 'a' || pitch[0] > 'g') return -1;
+    int semitone = kSemitone[pitch[0] - 'a'];
+    size_t at = 1;
+    if (at < pitch.size() && pitch[at] == '#') {
+        ++semitone;
+        ++at;
+    } else if (at < pitch.size() && pitch[at] == 'b') {
+        --semitone;
+        ++at;
+    }
+    if (at >= pitch.size() || pitch[at] < '0' || pitch[at] > '8') return -1;
+    return 12 * (pitch[at] - '0' + 1) + semitone;
+}
+
+float Hz(int note) {
+    return 440.f * std::exp2(static_cast<float>(note - 69) / 12.f);
+}
+
+struct MelodyNote {
+    int note;     // -1: a rest
+    int eighths;  // length
+};
+
+std::vector<MelodyNote> ParseMelody(std::string_view text) {
+    std::vector<MelodyNote> notes;
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && text[at] == ' ')
+            ++at;
+        size_t end = text.find(' ', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view token = text.substr(at, end - at);
+        at = end;
+        const size_t colon = token.find(':');
+        if (token.empty() || colon == std::string_view::npos) continue;
+        const int eighths = std::atoi(std::string(token.substr(colon + 1)).c_str());
+        notes.push_back({NoteNumber(token.substr(0, colon)), std::max(1, eighths)});
+    }
+    return notes;
+}
+
+enum class Lead { Mallet, Bell, Reed };
+
+struct Track {
+    float bpm;
+    // One chord a bar: its root (a note number in the bass's octave) and its quality.
+    std::vector<std::string_view> chords;
+    std::string_view melody;
+    Lead lead;
+    bool drivingBass;  // eighth-note bass (the boss) instead of a walking one
+};
+
+// The chord's notes above its root: "m" minor, "7" dominant seventh, otherwise major.
+std::vector<int> ChordNotes(std::string_view chord) {
+    // Root letter and accidental as a pitch in octave 2.
+    const bool accidental = chord.size() > 1 && (chord[1] == '#' || chord[1] == 'b');
+    std::string root(chord.substr(0, accidental ? 2 : 1));
+    const std::string_view quality = chord.substr(root.size());
+    const int base = NoteNumber(root + "2");
+    std::vector<int> notes = {base, base + (quality == "m" ? 3 : 4), base + 7};
+    if (quality == "7") notes.push_back(base + 10);
+    return notes;
+}
+
+// Renders notes at most once each: a track plays the same few notes many times.
+class NoteCache {
+  public:
+    template <class Make>
+    const Buffer& Get(int kind, int note, int eighths, Make make) {
+        const uint64_t key = (static_cast<uint64_t>(kind) << 32) |
+                             (static_cast<uint64_t>(note & 0xffff) << 16) |
+                             static_cast<uint64_t>(eighths & 0xffff);
+        auto found = cache_.find(key);
+        if (found == cache_.end()) found = cache_.emplace(key, make()).first;
+        return found->second;
+    }
+
+  private:
+    std::map<uint64_t, Buffer> cache_;
+};
+
+// A soft mallet: a round tone with a bright, quickly fading overtone.
+Buffer MalletNote(float frequency, float seconds) {
+    Buffer note = Tone(frequency, seconds, tb::Waveform::Sine, 1.f, 0.f, 0.f);
+    Shape(note, 0.002f, 0.22f);
+    if (frequency * 4 < 4800) {
+        Buffer overtone = Tone(frequency * 4, seconds * 0.4f, tb::Waveform::Sine, 0.22f, 0.f, 0.f);
+        Shape(overtone, 0.001f, 0.04f);
+        MixIn(note, overtone);
+    }
+    return note;
+}
+
+// A little bell: partials that are not whole multiples, ringing out.
+Buffer BellNote(float frequency, float seconds) {
+    Buffer note;
+    constexpr float kPartials[][2] = {{1.f, 1.f}, {2.76f, 0.22f}, {5.4f, 0.06f}};
+    for (const auto& partial : kPartials) {
+        if (frequency * partial[0] > 4800) continue;  // above what the track keeps
+        Buffer tone =
+            Tone(frequency * partial[0], seconds, tb::Waveform::Sine, partial[1], 0.f, 0.f);
+        Shape(tone, 0.002f, 0.3f / partial[0]);
+        MixIn(note, tone);
+    }
+    return note;
+}
+
+// A soft pad under a whole bar: slow to rise, slow to leave.
+Buffer PadNote(float frequency, float seconds) {
+    Buffer note = Tone(frequency, seconds, tb::Waveform::Triangle, 1.f, 0.f, 0.f);
+    LowPass(note, 1400, 1400);
+    const size_t n = note.size();
+    for (size_t i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(n);
+        note[i] *= std::sin(std::numbers::pi_v<float> * t);
+    }
+    return note;
+}
+
+// A shaker on the off-beats: a breath of bright noise.
+Buffer Shaker() {
+    Buffer noise = Tone(1, 0.05f, tb::Waveform::Noise, 1.f, 0.f, 0.f, 41);
+    Buffer low = noise;
+    LowPass(low, 2500, 2500);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] -= low[i];
+    Shape(noise, 0.004f, 0.012f);
+    return noise;
+}
+
+// A soft kick: a low thump, more felt than heard.
+Buffer Kick() {
+    Buffer kick = Glide(140, 48, 0.16f, tb::Waveform::Sine, 1.f);
+    Shape(kick, 0.002f, 0.05f);
+    return kick;
+}
+
+Buffer RenderTrack(const Track& track) {
+    const float eighth = 30.f / track.bpm;
+    const float bar = 8 * eighth;
+    const size_t length =
+        static_cast<size_t>(Samples(bar * static_cast<float>(track.chords.size())));
+    Buffer mix(length, 0.f);
+    NoteCache cache;
+
+    // The melody.
+    float at = 0;
+    for (const MelodyNote& note : ParseMelody(track.melody)) {
+        const float held = eighth * static_cast<float>(note.eighths);
+        if (note.note >= 0) {
+            const float ring = held + 0.45f;
+            const Buffer& tone = cache.Get(0, note.note, note.eighths, [&] {
+                switch (track.lead) {
+                    case Lead::Mallet:
+                        return MalletNote(Hz(note.note), ring);
+                    case Lead::Bell:
+                        return BellNote(Hz(note.note), ring);
+                    case Lead::Reed:
+                        return JingleNote(Hz(note.note), held + 0.1f, 1.f, 0.16f);
+                }
+                return Buffer();
+            });
+            MixIn(mix, tone, at, 0.55f);
+        }
+        at += held;
+    }
+
+    const Buffer shaker = Shaker();
+    const Buffer kick = Kick();
+    for (size_t b = 0; b < track.chords.size(); ++b) {
+        const float start = bar * static_cast<float>(b);
+        const std::vector<int> chord = ChordNotes(track.chords[b]);
+        // Bass: root and fifth, or driving eighths for the boss.
+        if (track.drivingBass) {
+            for (int e = 0; e < 8; ++e) {
+                const int note = chord[0] + (e % 4 == 3 ? 12 : 0);
+                const Buffer& tone = cache.Get(
+                    1, note, 1, [&] { return BassNote(Hz(note), eighth * 1.2f, 1.f, 0.08f); });
+                MixIn(mix, tone, start + eighth * static_cast<float>(e), 0.42f);
+            }
+        } else {
+            const int steps[][2] = {
+                {chord[0], 0}, {chord[0], 3}, {chord[2], 4}, {chord[0] + 12, 6}};
+            for (const auto& step : steps) {
+                const int note = step[0];
+                const Buffer& tone = cache.Get(
+                    1, note, 2, [&] { return BassNote(Hz(note), eighth * 2.2f, 1.f, 0.18f); });
+                MixIn(mix, tone, start + eighth * static_cast<float>(step[1]), 0.45f);
+            }
+        }
+        // Soft chords an octave and more above the bass, across the bar.
+        for (size_t k = 1; k < chord.size(); ++k) {
+            const int note = chord[k] + 24;
+            const Buffer& tone =
+                cache.Get(2, note, 8, [&] { return PadNote(Hz(note), bar * 1.05f); });
+            MixIn(mix, tone, start, 0.12f);
+        }
+        // The shaker on every off-beat, the kick on the first and third beats.
+        for (int e = 1; e < 8; e += 2)
+            MixIn(mix, shaker, start + eighth * static_cast<float>(e), 0.07f);
+        for (int e : {0, 4})
+            MixIn(mix, kick, start + eighth * static_cast<float>(e), 0.35f);
+    }
+
+    // What rings on past the end is heard again at the start, as it would be in a loop.
+    for (size_t i = length; i < mix.size(); ++i)
+        mix[i - length] += mix[i];
+    mix.resize(length);
+    Normalize(mix, 0.6f);
+    return mix;
+}
+
+// The home screen and the map: an easy, sunny tune in F.
+Buffer MusicMap() {
+    return RenderTrack({
+        108.f,
+        {"F", "C", "Dm", "Bb", "F", "C", "Bb", "C", "Dm", "Bb", "F", "C", "Gm", "Bb", "C7", "F"},
+        "a4:2 c5:2 f5:3 e5:1  d5:2 c5:2 g4:4  a4:2 d5:2 f5:2 e5:2  d5:3 c5:1 bb4:4 "
+        "a4:2 c5:2 f5:2 g5:2  a5:3 g5:1 e5:4  f5:2 d5:2 bb4:2 d5:2  c5:6 r:2 "
+        "f5:2 e5:2 d5:2 a4:2  bb4:2 d5:2 f5:4  a5:2 g5:2 f5:2 c5:2  e5:4 g5:4 "
+        "g5:2 f5:2 d5:2 bb4:2  d5:2 f5:2 bb5:4  a5:2 g5:2 e5:2 c5:2  f5:6 r:2",
+        Lead::Mallet,
+        false,
+    });
+}
+
+// A level: a bouncy tune in C.
+Buffer MusicLevel1() {
+    return RenderTrack({
+        120.f,
+        {"C", "Am", "F", "G", "C", "Am", "Dm", "G", "F", "G", "Em", "Am", "Dm", "G", "C", "C"},
+        "e5:1 g5:1 c6:2 g5:2 e5:2  a5:2 g5:1 e5:1 c5:4  f5:1 a5:1 c6:2 a5:2 f5:2  g5:2 d5:2 b4:4 "
+        "e5:1 g5:1 c6:2 d6:2 c6:2  b5:2 a5:2 e5:4  f5:2 a5:2 d6:2 c6:1 a5:1  b5:4 g5:2 r:2 "
+        "a5:2 f5:1 a5:1 c6:4  b5:2 g5:1 b5:1 d6:4  e6:2 b5:2 g5:2 e5:2  a5:2 c6:2 e6:4 "
+        "d6:2 c6:2 a5:2 f5:2  g5:2 b5:2 d6:2 b5:2  c6:4 g5:2 e5:2  c5:6 r:2",
+        Lead::Mallet,
+        false,
+    });
+}
+
+// Another level: a gentle, swaying tune in E minor and G, on little bells.
+Buffer MusicLevel2() {
+    return RenderTrack({
+        112.f,
+        {"Em", "C", "G", "D", "Em", "C", "D", "D", "C", "D", "Bm", "Em", "C", "Am", "D7", "G"},
+        "b4:2 e5:2 g5:2 f#5:2  e5:4 g5:2 e5:2  d5:2 b4:2 g4:2 b4:2  a4:6 r:2 "
+        "b4:2 e5:2 g5:2 b5:2  a5:2 g5:2 e5:4  f#5:2 a5:2 d6:2 c6:2  a5:6 r:2 "
+        "g5:2 e5:2 c5:2 e5:2  f#5:2 a5:2 d5:4  f#5:2 d5:2 b4:2 d5:2  e5:4 g5:4 "
+        "e5:2 g5:2 c6:4  c6:2 b5:2 a5:2 e5:2  f#5:2 a5:2 d6:2 c6:2  b5:6 r:2",
+        Lead::Bell,
+        false,
+    });
+}
+
+// The boss: a driving tune in A minor.
+Buffer MusicBoss() {
+    return RenderTrack({
+        132.f,
+        {"Am", "F", "G", "E", "Am", "F", "Dm", "E"},
+        "a4:1 c5:1 e5:1 a5:1 g5:2 e5:2  f5:2 e5:1 d5:1 c5:4  d5:1 e5:1 g5:2 b5:2 g5:2 "
+        "g#5:4 e5:4  a5:1 e5:1 c5:1 e5:1 a5:2 b5:2  c6:2 a5:2 f5:4  d5:1 f5:1 a5:2 d6:2 a5:2 "
+        "b5:2 g#5:2 e5:4",
+        Lead::Reed,
+        true,
+    });
+}
+
+// Quarters the sample rate for the long music loops: three gentle low-pass passes keep what
+// lies above the new limit from folding back, then every fourth sample is kept.
+Buffer QuarterRate(Buffer buffer) {
+    for (int pass = 0; pass < 3; ++pass)
+        LowPass(buffer, 4200, 4200);
+    Buffer out((buffer.size() + 3) / 4);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = buffer[4 * i];
+    return out;
+}
+
+// The win and lose jingles, named for the music that plays them.
+constexpr std::string_view kMusicWin = MusicController::kJingleWin;
+constexpr std::string_view kMusicLose = MusicController::kJingleLose;
 
 struct Clip {
     std::string_view name;
@@ -536,8 +856,20 @@ std::vector<Clip> MakeClips() {
     clips.push_back({SoundController::kClipOrder, HalveRate(Order()), tb::kWavSampleRate / 2});
     clips.push_back(
         {SoundController::kClipIceCream, HalveRate(IceCream()), tb::kWavSampleRate / 2});
+    clips.push_back({SoundController::kClipHammer, HammerKnock()});
+    clips.push_back(
+        {SoundController::kClipRewarded, HalveRate(Rewarded()), tb::kWavSampleRate / 2});
     clips.push_back({kMusicWin, HalveRate(MusicWin()), tb::kWavSampleRate / 2});
     clips.push_back({kMusicLose, HalveRate(MusicLose()), tb::kWavSampleRate / 2});
+    // The looping tracks, at a quarter of the rate: they are long, and soft enough not to miss
+    // the top octaves.
+    clips.push_back({MusicController::kTrackMap, QuarterRate(MusicMap()), tb::kWavSampleRate / 4});
+    clips.push_back(
+        {MusicController::kTrackLevel1, QuarterRate(MusicLevel1()), tb::kWavSampleRate / 4});
+    clips.push_back(
+        {MusicController::kTrackLevel2, QuarterRate(MusicLevel2()), tb::kWavSampleRate / 4});
+    clips.push_back(
+        {MusicController::kTrackBoss, QuarterRate(MusicBoss()), tb::kWavSampleRate / 4});
     return clips;
 }
 

@@ -375,6 +375,9 @@ TEST(BoardBuilderObjects, ChestnutCellsAndConveyorsAreLaidOnPlayableCells) {
     h.Build();
     EXPECT_EQ(h.building->listHatDeGrid, std::vector<Grid*>{h.At(0, 1)});
     EXPECT_EQ(h.At(0, 1)->gridData.gridStaticType, StaticType::HATDE_GRID);
+    // The exit is marked on its cell, and only there.
+    EXPECT_NE(h.At(0, 1)->node().Find("hatde_grid"), nullptr);
+    EXPECT_EQ(h.At(2, 2)->node().Find("hatde_grid"), nullptr);
 
     ASSERT_EQ(h.belts->conveyorList.size(), 2u);
     EXPECT_TRUE(h.belts->hasConveyor);

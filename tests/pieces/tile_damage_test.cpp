@@ -375,15 +375,16 @@ TEST(TileDamage, OnlySensitiveNeighboursReactAndOnlyWhenAsked) {
 }
 
 TEST(TileDamage, TurnEndReportsOnlyCupsAndYogurtAtTheFinish) {
-    PieceBoard b({"..."});
+    // The plain piece stands beyond a hole, out of the yogurt's reach.
+    PieceBoard b({"..#."});
     b.Place(0, 0, Piece("yogurt_cup"));
     b.Place(1, 0, Piece("yogurt"));
-    b.Place(2, 0, Piece("match_object", "red"));
+    b.Place(3, 0, Piece("match_object", "red"));
     for (bool finish : {true, false}) {
         float timeRef = 0.f;
         EXPECT_EQ(b.At(0, 0)->OnTurnEnded(timeRef, finish), finish);
         EXPECT_EQ(b.At(1, 0)->OnTurnEnded(timeRef, finish), finish);
-        EXPECT_FALSE(b.At(2, 0)->OnTurnEnded(timeRef, finish));
+        EXPECT_FALSE(b.At(3, 0)->OnTurnEnded(timeRef, finish));
         EXPECT_GE(timeRef, 0.f);
     }
 }

@@ -219,8 +219,12 @@ TEST_F(LevelMapTest, CloseAndTheBackKeySlideThePopupAwayAndFreeTheMap) {
     ASSERT_TRUE(Press("level1"));
     EXPECT_TRUE(HandleBackKey(engine)) << "the back key closes the popup";
     Wait(SizeScroll::kDialogOutTime);
+    EXPECT_FALSE(levels.PopupShowing());
+    // ...and asks whether to quit; No gives the map back.
+    EXPECT_FALSE(Pressable("level1"));
+    ASSERT_TRUE(Press("quit_no"));
+    Wait(SizeScroll::kDialogOutTime);
     EXPECT_TRUE(Pressable("level1"));
-    EXPECT_FALSE(HandleBackKey(engine)) << "nothing left to close: the game may quit";
 }
 
 TEST_F(LevelMapTest, EveryLevelOpensForTestersWithoutWritingAnything) {
@@ -312,7 +316,11 @@ TEST_F(LevelMapTest, ADamagedMapFileShowsANoticeAndNoButtons) {
         EXPECT_TRUE(log.contains("The level map could not be read"));
         EXPECT_TRUE(levels.notice->visible);
         EXPECT_TRUE(levels.ItemAdd.empty());
-        EXPECT_TRUE(tb::PressableButtons(engine.scenes().Active()->root()).empty());
+        // Only the side panel's tabs are left to press, none of the map's.
+        for (tb::Button* b : tb::PressableButtons(engine.scenes().Active()->root()))
+            EXPECT_TRUE(b->buttonName == "reward" || b->buttonName == "getcoin" ||
+                        b->buttonName == "shop" || b->buttonName == "setting")
+                << b->buttonName;
         EXPECT_FALSE(prefs().HasKey("Level0")) << "nothing is opened by a map not shown";
         Frames(10);
     }

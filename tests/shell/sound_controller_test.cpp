@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "platform/engine.h"
 #include "platform/preferences.h"
 #include "platform/scene.h"
+#include "shell/music_controller.h"
 #include "support/temp_dir.h"
 #include "tools/sound_bank.h"
 
@@ -99,12 +101,26 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{"Boom", [](SoundController& s) { s.ExplodeBoom(0.3f); },
                  SoundController::kClipBoom},
         ClipCase{"Rocket", [](SoundController& s) { s.rocket_Sound(); },
-                 SoundController::kClipRocket}),
+                 SoundController::kClipRocket},
+        ClipCase{"Hammer", [](SoundController& s) { s.Hammer(); }, SoundController::kClipHammer},
+        ClipCase{"Order", [](SoundController& s) { s.OrderSound(); }, SoundController::kClipOrder},
+        ClipCase{"Glass", [](SoundController& s) { s.glassSoundPlay(); },
+                 SoundController::kClipGlass},
+        ClipCase{"BonusStar", [](SoundController& s) { s.StarSoundPlay(); },
+                 SoundController::kClipBonusStar},
+        ClipCase{"MeterStar", [](SoundController& s) { s.effStarPlay(); },
+                 SoundController::kClipStar},
+        ClipCase{"WinStar", [](SoundController& s) { s.WinStarSoundPlay(); },
+                 SoundController::kClipWinStar},
+        ClipCase{"Rewarded", [](SoundController& s) { s.rewardedPlay(); },
+                 SoundController::kClipRewarded},
+        ClipCase{"IceCream", [](SoundController& s) { s.iceCreamPlay(); },
+                 SoundController::kClipIceCream}),
     [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Sounds, SavedSoundOffSilencesEveryEffect) {
     engine_.prefs().SetString("SOUND", "OFF");
-    EXPECT_FALSE(sound_->SoundOn());
+    EXPECT_FALSE(sound_->IsSoundOn());
     sound_->Click();
     sound_->Swap_Move();
     sound_->MatchSwap(0.3f);
@@ -127,9 +143,28 @@ TEST_F(Sounds, SavedSoundOffSilencesEveryEffect) {
               (std::vector<std::string>{"click", "match_1", "explode_thunder", "explode_boom"}));
 }
 
+TEST_F(Sounds, SoundOffMutesTheSourceAndSoundOnUnmutesItAndNothingElse) {
+    sound_->SoundOff();
+    EXPECT_TRUE(audio().EffectsMuted());
+    sound_->Click();
+    EXPECT_TRUE(audio().OneShots().empty());
+    EXPECT_FALSE(engine_.prefs().HasKey("SOUND"));
+    sound_->SoundOn();
+    EXPECT_FALSE(audio().EffectsMuted());
+    sound_->Click();
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"click"}));
+}
+
+TEST(SoundStart, AControllerMadeWithSoundSavedOffStartsMuted) {
+    tb::Engine engine;
+    engine.prefs().SetString("SOUND", "OFF");
+    engine.scenes().Persistent().root().CreateChild("Sound")->AddComponent<SoundController>();
+    EXPECT_TRUE(dynamic_cast<tb::NullAudio&>(engine.audio()).EffectsMuted());
+}
+
 TEST_F(Sounds, MissingSoundSettingMeansOn) {
     ASSERT_FALSE(engine_.prefs().HasKey("SOUND"));
-    EXPECT_TRUE(sound_->SoundOn());
+    EXPECT_TRUE(sound_->IsSoundOn());
     sound_->IceSoundPlay();
     EXPECT_EQ(audio().OneShots().size(), 1u);
 }
@@ -268,19 +303,26 @@ class SoundBank : public ::testing::Test {
     fs::path dir_ = root_.Path("bank");
 };
 
+bool IsMusicLoop(const std::string& name) {
+    return name == "music_map" || name.starts_with("music_level_") || name == "music_boss";
+}
+
 TEST_F(SoundBank, WritesEveryClipTheGamePlaysAsSmallCleanWavFiles) {
     std::ostringstream err;
     ASSERT_EQ(WriteSoundBank(dir_ / "sounds", err), 0) << err.str();
     std::vector<std::string> expected = {
-        "click",      "swap",     "wrong_swap",      "eat",          "drop",   "blended",
-        "ice",        "cow",      "explode_thunder", "explode_boom", "rocket", "star",
-        "bonus_star", "win_star", "music_win",       "music_lose",   "glass",  "order",
-        "ice_cream"};
+        "click",      "swap",     "wrong_swap",      "eat",          "drop",      "blended",
+        "ice",        "cow",      "explode_thunder", "explode_boom", "rocket",    "star",
+        "bonus_star", "win_star", "music_win",       "music_lose",   "glass",     "order",
+        "ice_cream",  "hammer",   "rewarded",        "music_map",    "music_boss"};
     for (std::string_view match : SoundController::kClipMatch)
         expected.emplace_back(match);
+    expected.emplace_back(MusicController::kTrackLevel1);
+    expected.emplace_back(MusicController::kTrackLevel2);
     EXPECT_THAT(SoundBankClipNames(), ::testing::UnorderedElementsAreArray(expected));
 
     for (const std::string& name : SoundBankClipNames()) {
+        if (IsMusicLoop(name)) continue;
         SCOPED_TRACE(name);
         const fs::path file = dir_ / "sounds" / (name + ".wav");
         ASSERT_TRUE(fs::exists(file));
@@ -309,6 +351,51 @@ TEST_F(SoundBank, WritesEveryClipTheGamePlaysAsSmallCleanWavFiles) {
         // Starts and ends in silence, so that no clip clicks.
         EXPECT_LT(std::abs(wav.samples.front()), 200);
         EXPECT_LT(std::abs(wav.samples.back()), 200);
+    }
+}
+
+TEST_F(SoundBank, MusicTracksAreLongSmallLoopsWithoutASeam) {
+    std::ostringstream err;
+    ASSERT_EQ(WriteSoundBank(dir_, err), 0) << err.str();
+    for (std::string_view track : {MusicController::kTrackMap, MusicController::kTrackLevel1,
+                                   MusicController::kTrackLevel2, MusicController::kTrackBoss}) {
+        SCOPED_TRACE(track);
+        const fs::path file = dir_ / (std::string(track) + ".wav");
+        EXPECT_LT(fs::file_size(file), 1024u * 1024u);
+        WavInfo wav = ReadWav(file);
+        ASSERT_TRUE(wav.valid);
+        EXPECT_EQ(wav.channels, 1);
+        EXPECT_GE(wav.rate, 11025);
+        const double seconds = static_cast<double>(wav.samples.size()) / wav.rate;
+        // Long enough not to wear on the ear in a long sitting.
+        EXPECT_GE(seconds, 12.0);
+        EXPECT_LE(seconds, 40.0);
+        int peak = 0;
+        double energy = 0;
+        for (int16_t s : wav.samples) {
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+            energy += static_cast<double>(s) * s;
+        }
+        EXPECT_GT(peak, 32767 / 4);
+        EXPECT_LT(peak, 32767 * 9 / 10);
+        // Background music: steady and well below the effects, never silent for long.
+        const double rms = std::sqrt(energy / static_cast<double>(wav.samples.size()));
+        EXPECT_GT(rms, 32767 * 0.05);
+        EXPECT_LT(rms, 32767 * 0.2);
+        // Looped, the end runs into the start with no jump larger than the music makes itself.
+        int seam = std::abs(wav.samples.back() - wav.samples.front());
+        std::vector<int> steps;
+        for (size_t i = 1; i < wav.samples.size(); ++i)
+            steps.push_back(std::abs(wav.samples[i] - wav.samples[i - 1]));
+        std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+        EXPECT_LE(seam, steps[steps.size() * 99 / 100]);
+        // Every second of it has something playing.
+        for (size_t from = 0; from + wav.rate <= wav.samples.size(); from += wav.rate) {
+            int loudest = 0;
+            for (size_t i = from; i < from + static_cast<size_t>(wav.rate); ++i)
+                loudest = std::max(loudest, std::abs(static_cast<int>(wav.samples[i])));
+            EXPECT_GT(loudest, 32767 / 20) << "second " << from / wav.rate;
+        }
     }
 }
 

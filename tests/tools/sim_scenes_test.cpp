@@ -74,7 +74,7 @@ TEST(SimScenes, AFreshInstallOpensTheMapWithOnlyLevelOneOpenAndNext) {
         EXPECT_FALSE(map["levels"][k]["next"]) << k + 1;
     }
     EXPECT_EQ(Level(map, 15)["mode"], "boss_battle");
-    EXPECT_EQ(map["buttons"], Json::array({"level1"}));
+    EXPECT_EQ(map["buttons"], Json::array({"level1", "reward", "getcoin", "shop", "setting"}));
 
     tb::Preferences saved(prefs);
     EXPECT_EQ(saved.GetString("Level0"), "Finish");
@@ -87,13 +87,14 @@ TEST(SimScenes, AFreshInstallOpensTheMapWithOnlyLevelOneOpenAndNext) {
 TEST(SimScenes, LaunchHomeMapPopupAndPlayReachTheLevel) {
     SimRun run = RunSim({"--scene", "Loading"},
                         "dump\nrest\ndump\npress play\nrest\ndump\npress level1\nrest\ndump\n"
-                        "back\nrest\ndump\npress level1\nrest\npress play\nrest\ndump\n");
+                        "back\nrest\ndump\npress quit_no\nrest\npress level1\nrest\n"
+                        "press play\nrest\ndump\n");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.dumps.size(), 6u);
     EXPECT_EQ(run.dumps[0]["scene"], "Loading");
     EXPECT_EQ(run.dumps[0]["buttons"], Json::array());
     EXPECT_EQ(run.dumps[1]["scene"], "Home");
-    EXPECT_EQ(run.dumps[1]["buttons"], Json::array({"play"}));
+    EXPECT_EQ(run.dumps[1]["buttons"], Json::array({"play", "music", "sound"}));
     EXPECT_EQ(run.dumps[2]["scene"], "MapLevel");
     EXPECT_EQ(run.dumps[3]["popup"], (Json{{"level", 1},
                                            {"stars", 0},
@@ -101,7 +102,7 @@ TEST(SimScenes, LaunchHomeMapPopupAndPlayReachTheLevel) {
                                            {"goal", "Complete Order!"}}));
     EXPECT_EQ(run.dumps[3]["buttons"], Json::array({"play", "close"}));
     EXPECT_EQ(run.dumps[4]["popup"], nullptr) << "the back key closed the popup";
-    EXPECT_EQ(run.dumps[4]["buttons"], Json::array({"level1"}));
+    EXPECT_EQ(run.dumps[4]["buttons"], Json::array({"quit_yes", "quit_no"})) << "and asks to quit";
     const Json& level = run.dumps[5];
     EXPECT_EQ(level["scene"], "GamePlay");
     EXPECT_EQ(level["level"], 1);
@@ -215,10 +216,10 @@ TEST(SimScenes, ScreenCommandsAndABrokenMapAreReported) {
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_TRUE(run.dumps.empty()) << c.says;
     }
-    // With nothing to close, the back key asks the game to quit: the script ends there.
-    SimRun quit = RunSim({"--scene", "Home"}, "back\ndump\n");
+    // With nothing to close, the back key asks whether to quit; Yes quits and the script ends.
+    SimRun quit = RunSim({"--scene", "Home"}, "back\ndump\npress quit_yes\ndump\n");
     EXPECT_EQ(quit.status, 0) << quit.err;
-    EXPECT_TRUE(quit.dumps.empty());
+    EXPECT_EQ(quit.dumps.size(), 1u);
 }
 
 }  // namespace

@@ -710,8 +710,10 @@ TEST(SavedProgress, AStoreThatCannotSaveIsToldOnStderrOnce) {
 std::vector<int> ShippedLevelNumbers() {
     std::vector<int> numbers;
     const fs::path folder = fs::path(TANGBERRY_SOURCE_ASSETS) / "levels";
-    for (int n = 1; fs::exists(folder / ("MapTangberry" + std::to_string(n) + ".json")); ++n)
-        numbers.push_back(n);
+    // Levels come in numbered blocks, which need not follow on without a gap.
+    for (int n = 1; n < 1000; ++n)
+        if (fs::exists(folder / ("MapTangberry" + std::to_string(n) + ".json")))
+            numbers.push_back(n);
     return numbers;
 }
 
@@ -746,7 +748,8 @@ TEST_P(ShippedLevel, ReadsAsAPlayableLevelWithReachableLooks) {
     for (const Json& goal : level["goals"]) {
         EXPECT_GT(goal["value"].get<int>(), 0);
         const std::string kind = goal["object_type"];
-        EXPECT_THAT(kind, ::testing::AnyOf("match_object", "candy", "honey"));
+        EXPECT_THAT(kind, ::testing::AnyOf("match_object", "candy", "honey", "hatde", "muffin",
+                                           "cow", "yogurt", "coconut_2"));
         // A colour order asks for a colour that can turn up.
         if (kind == "match_object") {
             EXPECT_TRUE(colors.contains(goal["color"].get<std::string>()));
