@@ -217,8 +217,9 @@ def map_background(name, theme):
                    'C480 350 400 310 290 335 C180 360 100 310 -10 330 Z" fill="#9a5a2e" '
                    'opacity="0.55"/>\n')
     out.append('<rect x="0" y="0" width="%d" height="90" fill="url(#seamTop)"/>\n' % BG_W)
-    out.append('<rect x="0" y="%d" width="%d" height="90" fill="url(#seamBottom)"/>\n'
-               % (BG_H - 90, BG_W))
+    if name != "map_bg_bottom":  # nothing lies below the bottom one
+        out.append('<rect x="0" y="%d" width="%d" height="90" fill="url(#seamBottom)"/>\n'
+                   % (BG_H - 90, BG_W))
     # The road: an edge, the road, and a dashed line of sprinkles down its middle.
     path = road_path()
     out.append('<path d="%s" stroke="%s" stroke-width="62" fill="none" stroke-linecap="round" '
@@ -386,6 +387,17 @@ def level_button(name, mode, look):
     write(name, "".join(out), 160, 160)
 
 
+def mode_picture(mode):
+    """The popup's large picture of a mode: its sign on a glossy disc."""
+    defs = ('<defs><linearGradient id="gloss" x1="0" y1="0" x2="0" y2="1">'
+            '<stop offset="0" stop-color="#ffffff" stop-opacity="0.8"/>'
+            '<stop offset="1" stop-color="#ffffff" stop-opacity="0"/></linearGradient></defs>\n')
+    body = '<ellipse cx="80" cy="150" rx="50" ry="8" fill="#000000" opacity="0.18"/>\n'
+    body += emblem(mode, 80, 78, 62, False)
+    body += gloss_circle(80, 78, 62)
+    write("map_mode_" + mode, defs + body, 160, 160)
+
+
 def next_glow():
     write("map_next_glow",
           '<defs><radialGradient id="g" cx="50%" cy="50%" r="50%">'
@@ -504,6 +516,7 @@ def main():
         level_button("map_icon_" + mode, mode, "icon")
         level_button("map_played_" + mode, mode, "played")
         level_button("map_medal_" + mode, mode, "medal")
+        mode_picture(mode)
     next_glow()
     next_marker()
     path_dot()

@@ -12,8 +12,11 @@ namespace {
 
 // Parks a piece in a list, or destroys it when the list is full.
 void Park(Tile* tile, std::vector<Tile*>& list, size_t capacity, tb::Node* tilePooling) {
-    // Whatever still holds the piece from its last use must not take it for its next one.
+    // Whatever still holds the piece from its last use must not take it for its next one, and
+    // the piece no longer aims at anything of that use either.
     ++tile->poolGeneration;
+    tile->combinedTarget = nullptr;
+    tile->isRocket = false;
     if (list.size() >= capacity) {
         tile->node().Destroy();
         return;

@@ -50,11 +50,12 @@ constexpr IntRange kScoreThreshold{0, 100'000'000};
 constexpr IntRange kGoalValue{0, 999};
 constexpr IntRange kBossHealth{0, 1'000'000};
 // Blockers per drop: never more than the largest board has cells.
-constexpr IntRange kBlockerQuantity{0, GameConstants::MAP_WIDTH* GameConstants::MAP_HEIGHT};
+constexpr int32_t kLargestBoardCells = GameConstants::MAP_WIDTH * GameConstants::MAP_HEIGHT;
+constexpr IntRange kBlockerQuantity{0, kLargestBoardCells};
 constexpr IntRange kBlockerInterval{0, 999};
 constexpr FloatRange kColorWeight{0, 1000};
-// A spawn entry's chance when it is picked, as a fraction (1 and above always wins); values up
-// to 100 are still taken, as designers may write percents.
+// A spawn entry's chance when it is picked, as a fraction: 0.05 wins 5 draws in 100, and from 1
+// up it wins every draw.
 constexpr FloatRange kSpawnChance{0, 100};
 // A colour list needs this many colours that can come out of a weighted draw, or the board
 // cascades for ever.
@@ -85,7 +86,8 @@ std::string ListOf(const std::string_view (&words)[N]) {
 
 // A number as the level file would write it: integers without a fraction.
 std::string NumberText(double value) {
-    if (value == static_cast<double>(static_cast<int64_t>(value)) && value > -1e15 && value < 1e15)
+    // The range is tested first: casting a number beyond it to an integer is undefined.
+    if (value > -1e15 && value < 1e15 && value == std::trunc(value))
         return std::to_string(static_cast<int64_t>(value));
     std::ostringstream out;
     out << value;

@@ -30,8 +30,10 @@ constexpr int kMaxSimultaneousTweens = 1600;
 // The settling wait before a drop pass after a swap or a cascade, and after each pass.
 constexpr float kPhaseWait = 0.15f;
 
-// A stuck level's popup comes after the same pause as an ordinary loss's.
+// A stuck level's popup comes after the same pause as an ordinary loss's, and its notice is
+// set small enough to fit the dialog.
 constexpr float kStuckPopupWait = 0.5f;
+constexpr float kStuckNoticeSize = 0.44f;
 
 // Levels that open on their introduction overlay with the board locked and hints off.
 bool IsIntroductionLevel(int level) {
@@ -273,7 +275,10 @@ void GamePlayController::EndLevelStuck(std::string_view message) {
             // The lose popup says why instead of its usual line.
             tb::Node* line =
                 popupGame->dialogLose ? popupGame->dialogLose->Find("Message") : nullptr;
-            if (line && line->text) line->text->text = text;
+            if (line && line->text) {
+                line->text->text = text;
+                line->text->size = kStuckNoticeSize;  // a longer line than the usual one
+            }
             popupGame->Lose();
         },
         &node());

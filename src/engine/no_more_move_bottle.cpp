@@ -106,9 +106,12 @@ float NoMoreMoveBottle::PutTileInBottle(Tile* tile, float delayTime) {
     // Farther pieces take longer: 0.15 s per unit of distance on the board's plane.
     const float flight = kFlightTimePerUnit * std::hypot(bottom.x - start.x, bottom.y - start.y);
     tileList.push_back(tile);
-    Schedule(*this, delayTime, [this, tile, start, mouth, bottom, flight] {
-        SetPictureOrder(tile, kInsideOrder);
-        engine().tweens().MovePath(tile->node(), start, mouth, bottom, flight);
+    held_.emplace_back(tile);
+    Schedule(*this, delayTime, [this, ref = PieceRef(tile), start, mouth, bottom, flight] {
+        Tile* piece = ref.get();
+        if (piece == nullptr) return;
+        SetPictureOrder(piece, kInsideOrder);
+        engine().tweens().MovePath(piece->node(), start, mouth, bottom, flight);
     });
     return delayTime + flight;
 }
@@ -140,7 +143,8 @@ float NoMoreMoveBottle::ReturnAllTilesToGrids(float delayTime) {
     Schedule(*this, delayTime, [this] {
         auto& tweens = engine().tweens();
         const tb::Vec3 mouth = topPoint != nullptr ? topPoint->WorldPosition() : tb::Vec3{};
-        for (Tile* tile : tileList) {
+        for (const PieceRef& ref : held_) {
+            Tile* tile = ref.get();
             if (tile == nullptr || tile->grid == nullptr) continue;
             if (bottleBase != nullptr) {
                 // The bottle jolts for every piece it pours out.
@@ -151,14 +155,17 @@ float NoMoreMoveBottle::ReturnAllTilesToGrids(float delayTime) {
             tweens
                 .MovePath(tile->node(), tile->node().WorldPosition(), mouth, tb::Vec3{0, 0, 0},
                           kReturnTime)
-                .OnComplete([tile] {
-                    if (tile->grid != nullptr) {
-                        tile->grid->MoveTileToCenter(kLandTime, Tile::MoveFinishType::NO_ACTION);
+                .OnComplete([ref] {
+                    Tile* piece = ref.get();
+                    if (piece == nullptr) return;
+                    if (piece->grid != nullptr) {
+                        piece->grid->MoveTileToCenter(kLandTime, Tile::MoveFinishType::NO_ACTION);
                     }
-                    SetPictureOrder(tile, kBoardOrder);
+                    SetPictureOrder(piece, kBoardOrder);
                 });
         }
         tileList.clear();
+        held_.clear();
         engine().timers().After(
             changeLayerToEffectTime,
             [this] {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pieces/piece_ref.h"
 #include "platform/math.h"
 #include "platform/node.h"
 
@@ -33,4 +34,9 @@ class NoMoreMoveBottle : public tb::Component {
     float ActiveSwapping(float delayTime);
     float ReturnAllTilesToGrids(float delayTime);
     float HideBottle(float delayTime);
+
+  private:
+    // The pieces of tileList, held across the flights: a piece the win's firing can take while
+    // the bottle shakes is not put back.
+    std::vector<PieceRef> held_;
 };

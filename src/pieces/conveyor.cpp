@@ -152,6 +152,9 @@ void Conveyor::SetRender(const std::string& sprite, bool enable) {
 }
 
 void Conveyor::SetRotation(tb::Vec3 angles) {
+    // The turns are meant as a turn in the board's plane followed by the mirror; the renderer
+    // mirrors a picture before it turns it, so a mirrored picture turns the other way round.
+    if (angles.x == 180.f && angles.z != 0.f) angles.z = 360.f - angles.z;
     node().localEulerAngles = angles;
 }
 

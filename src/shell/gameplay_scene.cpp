@@ -175,10 +175,10 @@ class LevelRefusedNotice : public tb::Component {
 
     void Start() override {
         if (!building || building->levelLoaded || !panel) return;
-        const std::vector<std::string> words =
+        const std::vector<std::string> wrapped =
             WrapWords(building->loadError, kLineWidth, lines.size());
         for (size_t i = 0; i < lines.size(); ++i)
-            lines[i]->text = i < words.size() ? words[i] : "";
+            lines[i]->text = i < wrapped.size() ? wrapped[i] : "";
         panel->SetActive(true);
     }
 };
@@ -212,6 +212,7 @@ void BuildLevelRefusedNotice(tb::Node& root, const MapBuilding& building) {
     auto* button = home->AddComponent<tb::Button>();
     button->buttonName = "home";
     button->onClick = [notice] {
+        if (SoundController::sound) SoundController::sound->Click();
         if (notice->IsAwake())
             notice->engine().scenes().LoadScene(
                 std::string(GameConstants::LEVEL_SELECT_SCENE_NAME));

@@ -458,10 +458,6 @@ void SizeScroll::FillButtons() {
                 tb::Node* goalNode = forground->Find("Goal");
                 item->goal = goalNode && goalNode->text ? goalNode->text.get() : nullptr;
             }
-            item->order_fulfillment = it3;
-            item->boss_battle = it5;
-            item->clear_juice = it1;
-            item->popsicle = it7;
             item->badge = button->Find("Badge");
             tb::Node* glow = item->badge ? item->badge->Find("Glow") : nullptr;
             item->effect = glow && glow->sprite ? glow->sprite.get() : nullptr;
@@ -599,7 +595,6 @@ void SizeScroll::SetActive() {
 }
 
 void SizeScroll::SetCovered(bool covered) {
-    if (covered == covered_) return;
     covered_ = covered;
     RefreshLevelButtons();
 }

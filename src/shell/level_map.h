@@ -76,10 +76,10 @@ class ClickItem : public tb::Component {
     tb::Node* bg = nullptr;  // the level popup
     tb::Node* forground = nullptr;
     tb::SpriteRenderer* icon_mode = nullptr;  // the popup's mode icon
-    std::string order_fulfillment = "map_played_order";
-    std::string boss_battle = "map_played_boss";
-    std::string clear_juice = "map_played_juice";
-    std::string popsicle = "map_played_popsicle";
+    std::string order_fulfillment = "map_mode_order";
+    std::string boss_battle = "map_mode_boss";
+    std::string clear_juice = "map_mode_juice";
+    std::string popsicle = "map_mode_popsicle";
     tb::Node* P_star1 = nullptr;
     tb::Node* P_star2 = nullptr;
     tb::Node* P_star3 = nullptr;

@@ -153,7 +153,7 @@ void BuildLevelPopup(tb::Node& root, SizeScroll& map, float halfW) {
         star->SetActive(false);
         *stars[i] = star;
     }
-    ShellUi::Sprite(*dialog, "ModeIcon", "map_icon_order", {0, 0.05f, 0}, {1.7f, 1.7f},
+    ShellUi::Sprite(*dialog, "ModeIcon", "map_mode_order", {0, 0.05f, 0}, {1.9f, 1.9f},
                     SortingLayer::Popup, 3);
     ShellUi::Text(*dialog, "Goal", "", {0, -1.35f, 0}, 0.5f, SortingLayer::Popup, 3,
                   tb::Color::Rgb(0x7a1f3d), tb::Color{0, 0, 0, 0});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,13 +34,13 @@ const Members kPlayable = {
 // kPlayable with each given member replaced (or added); an empty value removes the member.
 std::string Level(const Members& changes) {
     Members members = kPlayable;
-    for (const auto& [key, value] : changes) {
+    for (const auto& change : changes) {
         auto it = std::find_if(members.begin(), members.end(),
-                               [&](const auto& member) { return member.first == key; });
+                               [&](const auto& member) { return member.first == change.first; });
         if (it == members.end())
-            members.emplace_back(key, value);
+            members.push_back(change);
         else
-            it->second = value;
+            it->second = change.second;
     }
     std::string out = R"({"data": {"level": [{)";
     bool first = true;

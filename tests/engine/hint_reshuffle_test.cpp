@@ -180,6 +180,27 @@ TEST(BottleTest, StepsAnimateAfterTheirDelayAndReportTheirDurations) {
     ExpectNear(base.WorldPosition(), origin, "hidden");
 }
 
+// A piece taken while it is in the bottle (the win's firing pass does not wait for the
+// reshuffle) is not poured back: the other piece lands, and under the sanitizer build nothing
+// touches the destroyed one.
+TEST(BottleTest, APieceTakenWhileInTheBottleIsNotPouredBack) {
+    MatchBoard board({"BG"});
+    Bottle parts(board);
+    NoMoreMoveBottle& bottle = *parts.bottle;
+    Tile* kept = board.PieceAt(0, 0);
+    Tile* taken = board.PieceAt(1, 0);
+    bottle.PutTileInBottle(kept, 0.f);
+    bottle.PutTileInBottle(taken, 0.1f);  // taken before its own flight starts
+    board.At(1, 0)->SetTile(nullptr, false);
+    taken->grid = nullptr;
+    taken->node().Destroy();
+    board.Run(1.f);
+    bottle.ReturnAllTilesToGrids(0.f);
+    board.Run(1.5f);
+    ExpectNear(kept->node().WorldPosition(), board.At(0, 0)->node().WorldPosition(), "landed");
+    EXPECT_TRUE(bottle.tileList.empty());
+}
+
 // Thirty plain pieces of six colours, five of each, with no ready-made match.
 const std::vector<std::string> kThirtyPieces = {"BGROPY",  //
                                                 "ROPYBG",  //

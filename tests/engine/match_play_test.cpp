@@ -93,21 +93,23 @@ TEST(MatchPlayTest, APieceThatOutlastsItsMatchKeepsNoMergeTarget) {
 // specials that fire and leave while others still point at them. Under the sanitizer build a
 // stale merge target is a use after free.
 TEST(MatchPlayTest, SpecialsFromTheSpawnTableLeaveNoDanglingMergeTarget) {
-    for (const uint64_t seed : {1u, 2u, 3u}) {
+    for (const uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         SCOPED_TRACE(seed);
         SessionOptions options;
         options.seed = seed;
         options.levelDocument =
             R"({"data":{"level":[{"width":7,"height":7,"limit":[{"value":20}],)"
-            R"("colors":{"red":1,"blue":1,"green":1,"yellow":1},"spawn_table":[)"
-            R"({"type":"bomb_rainbow","percent":1,"data":1},)"
-            R"({"type":"fountain","percent":1,"data":5}]}]}})";
+            R"("mode":"order_fulfillment","goals":[{"type":"order","object_type":"match_object",)"
+            R"("color":"red","value":200}],"colors":{"red":1,"blue":1,"green":1,"yellow":1},)"
+            R"("spawn_table":[{"type":"bomb_rainbow","percent":0.6,"data":1},)"
+            R"({"type":"fountain","percent":0.6,"data":5}]}]}})";
         GameSession session(options);
         std::string error;
         // Such a board may never settle; what matters is that playing it is sound.
         session.Open(&error, 20.f);
-        session.Wait(10.f);
         ASSERT_NE(session.map(), nullptr) << error;
+        ASSERT_FALSE(session.map()->gridList.empty()) << error;
+        session.Wait(10.f);
         for (const Grid* grid : session.map()->gridList) {
             if (grid->tile) {
                 EXPECT_EQ(grid->tile->combinedTarget, nullptr);

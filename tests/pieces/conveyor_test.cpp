@@ -62,11 +62,12 @@ TEST(ConveyorShape, CornersAndLinesFollowTheBeltsAroundThem) {
           {{1, 2}, Shape::LINE},
           {{2, 1}, Shape::LINE},
           {{1, 0}, Shape::LINE}},
-         // Travelling clockwise mirrors the corner picture; lines turn to their direction.
+         // Travelling clockwise mirrors the corner picture (the mirror comes first on screen,
+         // so it turns the other way round); lines turn to their direction.
          {{{0, 0}, {180, 0, 0}},
-          {{0, 2}, {180, 0, 90}},
+          {{0, 2}, {180, 0, 270}},
           {{2, 2}, {180, 0, 180}},
-          {{2, 0}, {180, 0, 270}},
+          {{2, 0}, {180, 0, 90}},
           {{0, 1}, {0, 0, 90}},
           {{1, 2}, {0, 0, 0}},
           {{2, 1}, {0, 0, 270}},

@@ -710,8 +710,10 @@ TEST(SavedProgress, AStoreThatCannotSaveIsToldOnStderrOnce) {
 std::vector<int> ShippedLevelNumbers() {
     std::vector<int> numbers;
     const fs::path folder = fs::path(TANGBERRY_SOURCE_ASSETS) / "levels";
-    for (int n = 1; fs::exists(folder / ("MapTangberry" + std::to_string(n) + ".json")); ++n)
-        numbers.push_back(n);
+    // Levels come in numbered blocks, which need not follow on without a gap.
+    for (int n = 1; n < 1000; ++n)
+        if (fs::exists(folder / ("MapTangberry" + std::to_string(n) + ".json")))
+            numbers.push_back(n);
     return numbers;
 }
 

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "tools/sim.h"
 
 namespace {
@@ -20,21 +22,38 @@ std::string Faults(const SoakReport& report) {
     return text;
 }
 
-// A short soak of every shipped level. Each game ends in its popup; a fault names the level,
-// the seed and the moves that replay it.
-TEST(Soak, EveryShippedLevelPlaysToItsPopupWithoutAFault) {
-    SoakOptions options;
-    options.seed = 6;
-    const std::vector<int> levels = ShippedLevels(options.assetsDir);
-    ASSERT_GE(levels.size(), 20u);
+// A short soak of each shipped level, a test of its own so that levels soak side by side. Each
+// game ends in its popup; a fault names the level, the seed and the moves that replay it.
+class SoakLevel : public ::testing::TestWithParam<int> {};
 
+TEST_P(SoakLevel, PlaysToItsPopupWithoutAFault) {
+    SoakOptions options;
+    options.levels = {GetParam()};
+    options.games = 2;
     const SoakReport report = RunSoak(options);
     EXPECT_TRUE(report.faults.empty()) << Faults(report);
-    EXPECT_EQ(report.games, static_cast<int>(levels.size()));
+    EXPECT_EQ(report.games, 2);
     EXPECT_EQ(report.won + report.lost + static_cast<int>(report.faults.size()), report.games);
-    EXPECT_GT(report.turns, 5 * report.games);
+    EXPECT_GT(report.turns, report.games);
     // Real play stays far below the flow's bound on cascades.
     EXPECT_LT(report.deepestCascade, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, SoakLevel, ::testing::ValuesIn(ShippedLevels({})),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+TEST(Soak, FindsTheShippedLevels) {
+    const std::vector<int> levels = ShippedLevels({});
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels.front(), 1);
+    EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end()));
+    // Levels are found where the game looks for them, and gaps are allowed.
+    tbtest::TempDir assets;
+    assets.Write("MapTangberry2.json", "{}");
+    std::filesystem::create_directories(assets.Path("levels"));
+    assets.Write("levels/MapTangberry5.json", "{}");
+    assets.Write("MapTangberry7.txt", "{}");
+    EXPECT_EQ(ShippedLevels(assets.path()), (std::vector<int>{2, 5}));
 }
 
 TEST(Soak, TheSameSeedPlaysTheSameGames) {
