@@ -6,6 +6,7 @@
 #include "modes/popup_game.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "shell/ads.h"
 #include "shell/all_button.h"
 #include "shell/all_panel.h"
 #include "shell/audio_setting.h"
@@ -80,4 +81,6 @@ void AddMapPanels(tb::Scene& scene) {
     Spins* wheel = BuildWheel(panels, bar ? *bar : Slot(scene, "SideButtonSlot"), {6.0f, 0, 0},
                               dimmer, buyCoins);
     wheel->allpanel = parts.allPanel;
+    // The map shows coins: an interstitial is asked for as it opens.
+    panels.AddComponent<AddCoins>();
 }

@@ -36,6 +36,11 @@ SimRun Sim(std::vector<std::string> args, const std::string& script) {
     return run;
 }
 
+// The day to claim and whether it is due, without the badge.
+Json DayOf(const Json& dump) {
+    return {{"day", dump["dailyReward"]["day"]}, {"due", dump["dailyReward"]["due"]}};
+}
+
 bool Has(const Json& dump, const std::string& button) {
     for (const Json& name : dump["buttons"])
         if (name == button) return true;
@@ -77,12 +82,12 @@ TEST(SimDailyReward, AClaimAtTenIsDueAgainAtTenTheNextDayNotAtMidnight) {
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.dumps.size(), 5u);
     const Json& first = run.dumps[0];
-    EXPECT_EQ(first["dailyReward"], Json({{"day", 1}, {"due", true}}));
+    EXPECT_EQ(DayOf(first), Json({{"day", 1}, {"due", true}}));
     EXPECT_TRUE(Has(first, "reward_day1"));
     EXPECT_FALSE(Has(first, "reward_day2")) << "only the day to claim can be pressed";
 
     const Json& claimed = run.dumps[1];
-    EXPECT_EQ(claimed["dailyReward"], Json({{"day", 2}, {"due", false}}));
+    EXPECT_EQ(DayOf(claimed), Json({{"day", 2}, {"due", false}}));
     EXPECT_FALSE(Has(claimed, "reward_day1"));
     const int before = first["coins"].get<int>() + first["boosters"][0].get<int>() +
                        first["boosters"][1].get<int>() + first["boosters"][2].get<int>();
@@ -101,7 +106,7 @@ TEST(SimDailyReward, AClaimAtTenIsDueAgainAtTenTheNextDayNotAtMidnight) {
     EXPECT_FALSE(Has(almost, "reward_day2"));
 
     const Json& due = run.dumps[4];
-    EXPECT_EQ(due["dailyReward"], Json({{"day", 2}, {"due", true}}));
+    EXPECT_EQ(DayOf(due), Json({{"day", 2}, {"due", true}}));
     EXPECT_TRUE(Has(due, "reward_day2"));
 }
 
@@ -135,7 +140,7 @@ TEST(SimDailyReward, FiveClaimsCompleteTheCycleAndTheNextDueDayDrawsANewTable) {
     EXPECT_EQ(done["coins"], gained.coins) << "each day paid its own gift";
     EXPECT_EQ(done["boosters"],
               Json::array({gained.boosters[0], gained.boosters[1], gained.boosters[2]}));
-    EXPECT_EQ(done["dailyReward"], Json({{"day", 1}, {"due", true}}))
+    EXPECT_EQ(DayOf(done), Json({{"day", 1}, {"due", true}}))
         << "after day 5 the cycle starts again";
     const std::vector<int> next = TableIn(dir.Path("prefs.sqlite"));
     EXPECT_NE(next, table) << "the new cycle has a table of its own";
@@ -158,11 +163,25 @@ TEST(SimDailyReward, AStoredDateThatCannotBeReadLetsTheDayBeClaimed) {
                      "dump\npress reward\nwait 0.3\npress reward_day3\ndump\n");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.dumps.size(), 2u);
-    EXPECT_EQ(run.dumps[0]["dailyReward"], Json({{"day", 3}, {"due", true}}));
-    EXPECT_EQ(run.dumps[1]["dailyReward"], Json({{"day", 4}, {"due", false}}));
+    EXPECT_EQ(DayOf(run.dumps[0]), Json({{"day", 3}, {"due", true}}));
+    EXPECT_EQ(DayOf(run.dumps[1]), Json({{"day", 4}, {"due", false}}));
     tb::Preferences saved(prefs);
     EXPECT_EQ(saved.GetString("PlayDate", ""), "2026-12-24T10:00:00Z")
         << "the claim writes a date that reads back";
+}
+
+TEST(SimDailyReward, TheBadgeOnTheRewardTabShowsWhileAClaimIsDue) {
+    // The badge looks every 10 s: first at 10 s, after the claim at 20 s, then a day later.
+    SimRun run = Sim({"--scene", "MapLevel", "--now", "2026-12-24T10:00:00Z"},
+                     "wait 5\ndump\nwait 5.1\ndump\npress reward\nwait 0.3\npress reward_day1\n"
+                     "dump\npress panel_close\nwait 10\ndump\nadvance 24\nwait 10\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 5u);
+    EXPECT_EQ(run.dumps[0]["dailyReward"]["badge"], false) << "not looked yet";
+    EXPECT_EQ(run.dumps[1]["dailyReward"]["badge"], true);
+    EXPECT_EQ(run.dumps[2]["dailyReward"]["badge"], false) << "a claim puts it away at once";
+    EXPECT_EQ(run.dumps[3]["dailyReward"]["badge"], false);
+    EXPECT_EQ(run.dumps[4]["dailyReward"]["badge"], true);
 }
 
 // --- the wheel -----------------------------------------------------------------------------
