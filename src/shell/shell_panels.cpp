@@ -70,6 +70,9 @@ void AddMapPanels(tb::Scene& scene) {
     tb::Node& panels = Slot(scene, "Panels");
     BuyCoinsController* buyCoins = BuildBuyCoinsPanel(panels, 150);
     buyCoins->allPanel = parts.allPanel;
+    // The back key closes the coins panel first.
+    parts.allButton->coinPanle = &buyCoins->node();
+    parts.allButton->closeCoinPanel = [buyCoins] { buyCoins->Hide_BuyCoinsPanel(); };
     tb::Node* bar = Slot(scene, "SideButtonSlot").Find("SideButtons");
     // The wheel and the coins panel share the side panel's shade, so that the map's buttons
     // stand back while they are up.

@@ -205,6 +205,15 @@ TEST(SimWheel, FifteenCoinsAndFewStarsAreRefusedAndOpenTheCoinsPanel) {
     EXPECT_EQ(run.dumps[2]["coins"], 15);
 }
 
+TEST(SimWheel, TheBackKeyClosesTheCoinsPanelFirst) {
+    SimRun run = Sim({"--scene", "MapLevel", "--coins", "3"},
+                     "press spins\nwait 0.3\npress spin\nwait 0.3\nback\nwait 0.3\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_FALSE(Has(run.dumps[0], "buycoins_close"));
+    EXPECT_EQ(run.dumps[0]["panel"]["quit"], true);
+}
+
 TEST(SimWheel, SixteenCoinsPayForASpinAndLeaveOne) {
     SimRun run =
         Sim({"--scene", "MapLevel", "--coins", "16"}, SpinScript() + "press spins_claim\ndump\n");
@@ -315,6 +324,17 @@ TEST(SimAdverts, AVideoClosedEarlyIsSkippedAndGivesNothing) {
     ASSERT_EQ(run.dumps.size(), 2u);
     EXPECT_EQ(run.dumps[0]["advert"]["rewarded"], true);
     EXPECT_EQ(run.dumps[1]["advert"], nullptr);
+    EXPECT_EQ(run.dumps[1]["coins"], 0);
+}
+
+TEST(SimAdverts, AScreenThatEndsUnderTheCardEndsTheVideoUnwatched) {
+    SimRun run = Sim({"--scene", "MapLevel"},
+                     "press getcoin\nwait 3.5\npress watch_video\npress panel_close\nwait 0.5\n"
+                     "press level1\nwait 0.5\npress play\nrest\ndump\nwait 6\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 2u);
+    EXPECT_EQ(run.dumps[0]["scene"], "GamePlay");
+    EXPECT_EQ(run.dumps[0]["advert"], nullptr);
     EXPECT_EQ(run.dumps[1]["coins"], 0);
 }
 
