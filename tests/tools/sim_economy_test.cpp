@@ -11,6 +11,7 @@
 #include "platform/wall_clock.h"
 #include "shell/daily_reward.h"
 #include "shell/spins.h"
+#include "support/game_fixture.h"
 #include "support/temp_dir.h"
 #include "tools/sim.h"
 
@@ -348,6 +349,27 @@ TEST(SimAdverts, TheAdvertOutcomeCanChangeMidScript) {
     SimRun bad = Sim({"--scene", "MapLevel"}, "ads sometimes\n");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("unknown advert outcome"), std::string::npos) << bad.err;
+}
+
+TEST(SimAdverts, TheOfferOfMovesOpensTheCoinsPanelWhoseVideoPays) {
+    // A one-move level that cannot be won: the offer of moves comes after the first swap.
+    tbtest::TempDir dir("economy");
+    LevelSpec spec;
+    spec.rows = {"BGOPY", "GOPYB", "OPYBG", "RRGYO", "PYRBG"};
+    spec.limit = 1;
+    spec.extraMembers = {R"("goals": [{"type": "order", "object_type": "match_object", )"
+                         R"("color": "red", "value": 99}])"};
+    const std::string level = dir.Write("level.json", MakeLevel(spec)).string();
+    SimRun run = Sim({"--level", level, "--coins", "17", "--ads", "finished"},
+                     "wait 4\nswap 2 1 down\nrest\ndump\npress freecoins\nwait 0.3\ndump\n"
+                     "press coins_video\nwait 5.5\npress coins_close\nwait 0.3\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 3u);
+    EXPECT_EQ(run.dumps[0]["popup"], "buymove");
+    EXPECT_TRUE(Has(run.dumps[1], "coins_video"));
+    EXPECT_EQ(run.dumps[2]["coins"], 21);
+    EXPECT_FALSE(Has(run.dumps[2], "coins_video")) << "the panel has gone";
+    EXPECT_EQ(run.dumps[2]["popup"], "buymove") << "back to the offer";
 }
 
 TEST(SimAdverts, TheRateButtonPaysTenOnceAndGoes) {
