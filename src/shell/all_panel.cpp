@@ -147,7 +147,6 @@ namespace {
 constexpr int kOrderDimmer = 100;
 constexpr int kOrderPanel = 110;
 constexpr int kOrderDialog = 140;
-constexpr int kOrderQuit = 160;
 
 // The tab buttons beside the map hide while anything of the panel's covers the map.
 class SideButtons : public tb::Component {
