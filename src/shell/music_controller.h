@@ -61,7 +61,7 @@ class MusicController : public tb::Component {
 
   private:
     void PlayTrack(size_t index);
-    void Start(std::string_view clip, float volume, bool loop);
+    void StartClip(std::string_view clip, float volume, bool loop);
 
     std::string playing_;
 };
