@@ -111,6 +111,7 @@ void GamePlayController::Start() {
     executeFlag = false;
     finalTryFlag = false;
     bonusingFlag = false;
+    bonusRunning_ = false;
     gameInterceptorCount = 0;
     executionDelay = -1.f;
     helpDelay = kHelpDelay;
