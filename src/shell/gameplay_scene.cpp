@@ -25,8 +25,10 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "shell/introduction.h"
 #include "shell/music_controller.h"
 #include "shell/sound_controller.h"
+#include "shell/tips.h"
 
 namespace {
 
@@ -313,6 +315,8 @@ void BuildGamePlayScene(tb::Scene& scene) {
     BuildModePanels(*root, *templates, *flow, *map, *popsicles, *loadMode);
     BuildLevelEnd(*root, *flow, *countStar, *map);
     BuildLevelRefusedNotice(*root, *building);
+    BuildTips(*root, *touch, map->pauseBT);
+    BuildIntroduction(*root, *flow, *map, *loadMode);
 
     scene.root().AddChild(std::move(root));
 
