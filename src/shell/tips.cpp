@@ -223,11 +223,15 @@ void TipController::Start() {
 }
 
 void TipController::Update(float /*dt*/) {
-    // Tips are for a board in play: not over a popup, a paused game or a level's end.
+    // Tips are for a board in play: not over a popup, a paused game, a level's end or a guided
+    // introduction (whose locked board the browser would hand back on closing).
+    const GamePlayController* flow = GamePlayController::gamePlayController;
+    const bool introduction = flow && flow->introduce && flow->introduce->activeSelf();
     if (openButton)
         openButton->interactable =
-            !IsOpen() && (!pauseButton || (pauseButton->CanPress() &&
-                                           pauseButton->node().ActiveInHierarchy()));
+            !IsOpen() && !introduction &&
+            (!pauseButton ||
+             (pauseButton->CanPress() && pauseButton->node().ActiveInHierarchy()));
 }
 
 tb::Vec3 TipController::CellPosition(tb::Vec2 cell) const {
