@@ -351,7 +351,7 @@ void TipController::Place(int caseNumber) {
         item->sprite->picture = i < demo.pictures.size() ? demo.pictures[i] : "piece_red";
         // Layers under the pieces (crackers, ice, honey) are drawn behind them.
         const std::string& picture = item->sprite->picture;
-        item->sortingOrder = picture.rfind("layer_", 0) == 0 ? 1 : 3;
+        item->sortingOrder = picture.rfind("layer_", 0) == 0 ? 55 : 56;
         const bool waits =
             std::find(demo.hidden.begin(), demo.hidden.end(), static_cast<int>(i)) !=
             demo.hidden.end();
