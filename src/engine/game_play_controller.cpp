@@ -97,7 +97,7 @@ void GamePlayController::Start() {
         ScaleBox(box, s);
     for (tb::Node* bar : {background, bottomBar, topBar})
         StretchBar(bar, s);
-    tb::Node* overlay = !IsIntroductionLevel(Contance::NUMBER_LEVEL)           ? nullptr
+    tb::Node* overlay = !IsIntroductionLevel(Contance::NUMBER_LEVEL)        ? nullptr
                         : Contance::NUMBER_LEVEL == kOrderIntroductionLevel ? lv1
                                                                             : lv3;
     if (overlay)

@@ -201,7 +201,8 @@ void Lv1Introduce::OnFirstMatch() {
         squareTimer_ = 0;
         Show(square, false);
         if (card) card->localPosition = cardHome_;
-        if (content) content->text = "Keep it up! Drop his meter to zero before you're out of moves!";
+        if (content)
+            content->text = "Keep it up! Drop his meter to zero before you're out of moves!";
     }
 }
 
@@ -240,8 +241,9 @@ void BuildIntroduction(tb::Node& root, GamePlayController& flow, MapController& 
 
     // Pages 0 and 2 cover the goals, 1 and 3 the board; the order script uses the first two,
     // the boss script the last two.
-    intro->panel = {Dim(*overlay, "Page0", kSplitY, kTopY), Dim(*overlay, "Page1", kBottomY, kSplitY),
-                    Dim(*overlay, "Page2", kSplitY, kTopY), Dim(*overlay, "Page3", kBottomY, kSplitY)};
+    intro->panel = {
+        Dim(*overlay, "Page0", kSplitY, kTopY), Dim(*overlay, "Page1", kBottomY, kSplitY),
+        Dim(*overlay, "Page2", kSplitY, kTopY), Dim(*overlay, "Page3", kBottomY, kSplitY)};
 
     tb::Node* card = ShellUi::Sprite(*overlay, "Card", "popup_panel", {0, kCardY, 0}, {8.8f, 3.0f},
                                      SortingLayer::Popup, 10);
@@ -264,9 +266,9 @@ void BuildIntroduction(tb::Node& root, GamePlayController& flow, MapController& 
                                       {1.2f, 1.2f}, SortingLayer::Popup, 20);
     intro->tapOrder = ShellUi::MakeButton(*orderPart, "introduce", "", {0, kCardY, 0}, {8.8f, 3.0f},
                                           SortingLayer::Popup, 9, [intro] { intro->Click(); });
-    intro->tapBoss = ShellUi::MakeButton(*bossPart, "introduce_boss", "", {0, kCardY, 0},
-                                         {8.8f, 3.0f}, SortingLayer::Popup, 9,
-                                         [intro] { intro->Click_3(); });
+    intro->tapBoss =
+        ShellUi::MakeButton(*bossPart, "introduce_boss", "", {0, kCardY, 0}, {8.8f, 3.0f},
+                            SortingLayer::Popup, 9, [intro] { intro->Click_3(); });
     for (tb::Button* button : {intro->tapOrder, intro->tapBoss})
         button->node().sprite->visible = false;
 

@@ -67,23 +67,46 @@ struct DemoScript {
     std::vector<Step> steps;
 };
 
-Step Swap(int a, int b, float t = 0.35f) { return {Op::Swap, a, b, t}; }
-Step Move(int a, V at, float t = 0.35f) { return {Op::Move, a, -1, t, {}, at}; }
-Step Burst(std::vector<int> list) { return {Op::Burst, -1, -1, 0.f, std::move(list)}; }
-Step Sprite(int a, const char* picture) { return {Op::Sprite, a, -1, 0.f, {}, {}, picture}; }
-Step Show(int a) { return {Op::Show, a, -1, 0.25f}; }
-Step Wait(float t) { return {Op::Wait, -1, -1, t}; }
-Step Spin(int a, float t = 0.45f) { return {Op::Spin, a, -1, t}; }
-Step Rise(int a, float t = 0.55f) { return {Op::Rise, a, -1, t}; }
-Step Pulse(int a) { return {Op::Pulse, a, -1, 0.2f}; }
+Step Swap(int a, int b, float t = 0.35f) {
+    return {Op::Swap, a, b, t};
+}
+Step Move(int a, V at, float t = 0.35f) {
+    return {Op::Move, a, -1, t, {}, at};
+}
+Step Burst(std::vector<int> list) {
+    return {Op::Burst, -1, -1, 0.f, std::move(list)};
+}
+Step Sprite(int a, const char* picture) {
+    return {Op::Sprite, a, -1, 0.f, {}, {}, picture};
+}
+Step Show(int a) {
+    return {Op::Show, a, -1, 0.25f};
+}
+Step Wait(float t) {
+    return {Op::Wait, -1, -1, t};
+}
+Step Spin(int a, float t = 0.45f) {
+    return {Op::Spin, a, -1, t};
+}
+Step Rise(int a, float t = 0.55f) {
+    return {Op::Rise, a, -1, t};
+}
+Step Pulse(int a) {
+    return {Op::Pulse, a, -1, 0.2f};
+}
 
 const std::array<DemoScript, TipController::kTips>& Demos() {
     static const std::array<DemoScript, TipController::kTips> demos = {{
         // 1: a square makes a rocket, which turns a far piece into a row breaker.
         {{"piece_red", "piece_red", "piece_red", "piece_red", "piece_blue"},
          {},
-         {Wait(0.8f), Move(2, {1, 2}), Wait(0.15f), Burst({0, 1, 2, 3}),
-          {Op::Rocket, 4, -1, 0.55f, {}, {1.5f, 1.5f}}, Sprite(4, "piece_blue_row"), Spin(4),
+         {Wait(0.8f),
+          Move(2, {1, 2}),
+          Wait(0.15f),
+          Burst({0, 1, 2, 3}),
+          {Op::Rocket, 4, -1, 0.55f, {}, {1.5f, 1.5f}},
+          Sprite(4, "piece_blue_row"),
+          Spin(4),
           Wait(1.2f)}},
         // 2: a match over crackers.
         {{"layer_cracker_1", "layer_cracker_1", "layer_cracker_1", "layer_cracker_1",
@@ -100,9 +123,8 @@ const std::array<DemoScript, TipController::kTips>& Demos() {
           "piece_yellow", "piece_yellow", "piece_purple", "piece_yellow", "piece_green",
           "piece_green", "piece_purple", "piece_green", "piece_blue"},
          {},
-         {Wait(0.8f), Swap(8, 9), Wait(0.15f), Burst({6, 7, 9, 0, 1, 2}), Wait(0.5f),
-          Swap(12, 13), Wait(0.15f), Burst({10, 11, 13, 3, 4, 5}), Wait(0.3f), Pulse(-2),
-          Wait(1.2f)}},
+         {Wait(0.8f), Swap(8, 9), Wait(0.15f), Burst({6, 7, 9, 0, 1, 2}), Wait(0.5f), Swap(12, 13),
+          Wait(0.15f), Burst({10, 11, 13, 3, 4, 5}), Wait(0.3f), Pulse(-2), Wait(1.2f)}},
         // 5: a match next to a muffin serves it.
         {{"obstacle_muffin_1", "piece_red", "piece_red", "piece_blue", "piece_red", "piece_green"},
          {},
@@ -120,12 +142,35 @@ const std::array<DemoScript, TipController::kTips>& Demos() {
           "piece_red", "piece_red", "piece_blue", "piece_red", "piece_red", "piece_red",
           "piece_red"},
          {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
-         {Wait(0.8f), Swap(3, 4), Wait(0.15f), Burst({1, 2, 4, 5}),
-          Sprite(0, "obstacle_fountain_red_2"), Show(6), Show(7), Show(8), Show(9), Show(10),
-          Wait(0.4f), Swap(8, 9), Wait(0.15f), Burst({6, 7, 9, 10}),
-          Sprite(0, "obstacle_fountain_red_3"), Show(11), Show(12), Show(13), Show(14), Show(15),
-          Wait(0.4f), Swap(13, 14), Wait(0.15f), Burst({11, 12, 14, 15}),
-          Sprite(0, "obstacle_fountain_red_4"), Pulse(0), Show(16), Show(17), Wait(1.5f)}},
+         {Wait(0.8f),
+          Swap(3, 4),
+          Wait(0.15f),
+          Burst({1, 2, 4, 5}),
+          Sprite(0, "obstacle_fountain_red_2"),
+          Show(6),
+          Show(7),
+          Show(8),
+          Show(9),
+          Show(10),
+          Wait(0.4f),
+          Swap(8, 9),
+          Wait(0.15f),
+          Burst({6, 7, 9, 10}),
+          Sprite(0, "obstacle_fountain_red_3"),
+          Show(11),
+          Show(12),
+          Show(13),
+          Show(14),
+          Show(15),
+          Wait(0.4f),
+          Swap(13, 14),
+          Wait(0.15f),
+          Burst({11, 12, 14, 15}),
+          Sprite(0, "obstacle_fountain_red_4"),
+          Pulse(0),
+          Show(16),
+          Show(17),
+          Wait(1.5f)}},
         // 8: three bees matched into honey, then a match over the honey.
         {{"obstacle_bee", "obstacle_bee", "obstacle_bee", "piece_blue", "layer_honey",
           "piece_green", "piece_green", "piece_red", "piece_green", "piece_yellow"},
@@ -153,24 +198,62 @@ const std::array<DemoScript, TipController::kTips>& Demos() {
         {{"obstacle_yogurt", "piece_red", "piece_green", "piece_green", "piece_blue",
           "piece_green"},
          {},
-         {Wait(0.8f), Sprite(1, "obstacle_yogurt"), Pulse(1), Wait(0.6f), Swap(4, 5),
-          Wait(0.15f), Burst({2, 3, 5, 1}), Wait(1.2f)}},
+         {Wait(0.8f), Sprite(1, "obstacle_yogurt"), Pulse(1), Wait(0.6f), Swap(4, 5), Wait(0.15f),
+          Burst({2, 3, 5, 1}), Wait(1.2f)}},
         // 13: a match of each colour next to the pie.
-        {{"obstacle_sugar_1", "piece_red", "piece_red", "piece_blue", "piece_red", "piece_blue",
-          "piece_blue", "piece_green", "piece_blue", "piece_green", "piece_green", "piece_yellow",
-          "piece_green", "piece_yellow", "piece_yellow", "piece_orange", "piece_yellow",
-          "piece_orange", "piece_orange", "piece_purple", "piece_orange", "piece_purple",
-          "piece_purple", "piece_purple"},
+        {{"obstacle_sugar_1", "piece_red",    "piece_red",    "piece_blue",   "piece_red",
+          "piece_blue",       "piece_blue",   "piece_green",  "piece_blue",   "piece_green",
+          "piece_green",      "piece_yellow", "piece_green",  "piece_yellow", "piece_yellow",
+          "piece_orange",     "piece_yellow", "piece_orange", "piece_orange", "piece_purple",
+          "piece_orange",     "piece_purple", "piece_purple", "piece_purple"},
          {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23},
-         {Wait(0.8f), Swap(3, 4), Wait(0.15f), Burst({1, 2, 4}), Sprite(0, "obstacle_sugar_2"),
-          Show(5), Show(6), Show(7), Show(8), Wait(0.3f), Swap(7, 8), Wait(0.15f),
-          Burst({5, 6, 8}), Sprite(0, "obstacle_sugar_3"), Show(9), Show(10), Show(11), Show(12),
-          Wait(0.3f), Swap(11, 12), Wait(0.15f), Burst({9, 10, 12}),
-          Sprite(0, "obstacle_sugar_4"), Show(13), Show(14), Show(15), Show(16), Wait(0.3f),
-          Swap(15, 16), Wait(0.15f), Burst({13, 14, 16}), Sprite(0, "obstacle_sugar_5"),
-          Show(17), Show(18), Show(19), Show(20), Wait(0.3f), Swap(19, 20), Wait(0.15f),
-          Burst({17, 18, 20}), Sprite(0, "obstacle_sugar_6"), Show(21), Show(22), Show(23),
-          Wait(0.3f), Burst({0, 21, 22, 23}), Wait(1.2f)}},
+         {Wait(0.8f),
+          Swap(3, 4),
+          Wait(0.15f),
+          Burst({1, 2, 4}),
+          Sprite(0, "obstacle_sugar_2"),
+          Show(5),
+          Show(6),
+          Show(7),
+          Show(8),
+          Wait(0.3f),
+          Swap(7, 8),
+          Wait(0.15f),
+          Burst({5, 6, 8}),
+          Sprite(0, "obstacle_sugar_3"),
+          Show(9),
+          Show(10),
+          Show(11),
+          Show(12),
+          Wait(0.3f),
+          Swap(11, 12),
+          Wait(0.15f),
+          Burst({9, 10, 12}),
+          Sprite(0, "obstacle_sugar_4"),
+          Show(13),
+          Show(14),
+          Show(15),
+          Show(16),
+          Wait(0.3f),
+          Swap(15, 16),
+          Wait(0.15f),
+          Burst({13, 14, 16}),
+          Sprite(0, "obstacle_sugar_5"),
+          Show(17),
+          Show(18),
+          Show(19),
+          Show(20),
+          Wait(0.3f),
+          Swap(19, 20),
+          Wait(0.15f),
+          Burst({17, 18, 20}),
+          Sprite(0, "obstacle_sugar_6"),
+          Show(21),
+          Show(22),
+          Show(23),
+          Wait(0.3f),
+          Burst({0, 21, 22, 23}),
+          Wait(1.2f)}},
         // 14: the colour changer recolours the piece standing on it.
         {{"obstacle_sugar_color", "piece_green"},
          {},
@@ -186,23 +269,65 @@ const std::array<DemoScript, TipController::kTips>& Demos() {
 // pieces of their matches in the middle of the demo board.
 const std::array<std::vector<tb::Vec2>, TipController::kTips> TipController::kCases = {{
     {{1, 1}, {2, 1}, {1, 3}, {2, 2}, {5, 3}},
-    {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {3, 2},
-     {1, 2}, {2, 2}, {4, 2}, {5, 2}},
+    {{1, 1},
+     {2, 1},
+     {3, 1},
+     {4, 1},
+     {5, 1},
+     {1, 1},
+     {2, 1},
+     {3, 1},
+     {4, 1},
+     {5, 1},
+     {3, 2},
+     {1, 2},
+     {2, 2},
+     {4, 2},
+     {5, 2}},
     {{2, 1}, {3, 1}},
-    {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2},
-     {2, 2}, {3, 2}, {4, 2}, {0, 1}},
+    {{1, 1},
+     {2, 1},
+     {3, 1},
+     {1, 2},
+     {2, 2},
+     {3, 2},
+     {1, 1},
+     {2, 1},
+     {3, 1},
+     {4, 1},
+     {1, 2},
+     {2, 2},
+     {3, 2},
+     {4, 2},
+     {0, 1}},
     {{2, 0}, {1, 1}, {2, 1}, {3, 1}, {3, 2}, {4, 1}},
     {{2, 0}, {1, 1}, {2, 1}, {3, 1}, {3, 2}, {4, 1}},
-    {{3, 0}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {1, 1},
-     {2, 1}, {3, 1}, {4, 1}, {4, 2}, {1, 1}, {2, 0}, {4, 0}},
+    {{3, 0},
+     {2, 1},
+     {3, 1},
+     {4, 1},
+     {4, 2},
+     {1, 1},
+     {2, 1},
+     {3, 1},
+     {4, 1},
+     {4, 2},
+     {1, 1},
+     {2, 1},
+     {3, 1},
+     {4, 1},
+     {4, 2},
+     {1, 1},
+     {2, 0},
+     {4, 0}},
     {{1, 1}, {2, 1}, {3, 2}, {3, 1}, {2, 1}, {1, 1}, {2, 1}, {3, 1}, {3, 2}, {4, 1}},
     {{1, 1}, {2, 1}, {3, 2}, {3, 1}, {2, 1}},
     {{1, 1}, {2, 1}, {3, 2}, {3, 1}, {2, 2}, {4, 2}},
     {{2, 0}, {1, 1}, {2, 1}, {3, 1}, {3, 2}, {4, 1}, {0, 1}},
     {{4, 1}, {3, 2}, {1, 1}, {2, 1}, {3, 1}, {3, 0}},
-    {{3, 0}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {2, 1}, {3, 1},
-     {4, 1}, {4, 2}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {2, 1},
-     {3, 1}, {4, 1}},
+    {{3, 0}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {2, 1}, {3, 1}, {4, 1},
+     {4, 2}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {2, 1}, {3, 1}, {4, 1},
+     {4, 2}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {2, 1}, {3, 1}, {4, 1}},
     {{3, 1}, {3, 1}},
 }};
 
@@ -230,8 +355,7 @@ void TipController::Update(float /*dt*/) {
     if (openButton)
         openButton->interactable =
             !IsOpen() && !introduction &&
-            (!pauseButton ||
-             (pauseButton->CanPress() && pauseButton->node().ActiveInHierarchy()));
+            (!pauseButton || (pauseButton->CanPress() && pauseButton->node().ActiveInHierarchy()));
 }
 
 tb::Vec3 TipController::CellPosition(tb::Vec2 cell) const {
@@ -271,7 +395,8 @@ void TipController::Reset() {
         item->localEulerAngles = {0, 0, 0};
         item->localScale = {1, 1, 1};
     }
-    for (tb::Node* node : {ice_cream, sugar, rocket_red, row, column, sugarColorEff, transformColor}) {
+    for (tb::Node* node :
+         {ice_cream, sugar, rocket_red, row, column, sugarColorEff, transformColor}) {
         cancel(node);
         HideNode(node);
     }
@@ -352,9 +477,8 @@ void TipController::Place(int caseNumber) {
         // Layers under the pieces (crackers, ice, honey) are drawn behind them.
         const std::string& picture = item->sprite->picture;
         item->sortingOrder = picture.rfind("layer_", 0) == 0 ? 55 : 56;
-        const bool waits =
-            std::find(demo.hidden.begin(), demo.hidden.end(), static_cast<int>(i)) !=
-            demo.hidden.end();
+        const bool waits = std::find(demo.hidden.begin(), demo.hidden.end(), static_cast<int>(i)) !=
+                           demo.hidden.end();
         item->SetActive(!waits);
     }
     if (caseNumber == 4 && ice_cream) {
@@ -371,7 +495,8 @@ void TipController::Burst(tb::Node* piece) {
         made->localPosition = piece->localPosition;
         tb::Node* burst = demoBoard->AddChild(std::move(made));
         engine().tweens().Scale(*burst, {1.6f, 1.6f, 1}, kBurstLife);
-        engine().timers().After(kBurstLife, [burst] { burst->Destroy(); }, burst);
+        engine().timers().After(
+            kBurstLife, [burst] { burst->Destroy(); }, burst);
     }
     piece->SetActive(false);
 }
@@ -477,8 +602,8 @@ tb::Routine TipController::Demo(int caseNumber) {
 namespace {
 
 constexpr std::array<const char*, TipController::kTips> kTitles = {
-    "Rocket",   "Crackers",  "Combos",    "Popsicles", "Muffins",  "Milk",      "Bushes",
-    "Honey",    "Locked fruit", "Coconuts", "Ice cubes", "Jam",     "Fruit pie", "Color changer",
+    "Rocket", "Crackers",     "Combos",   "Popsicles", "Muffins", "Milk",      "Bushes",
+    "Honey",  "Locked fruit", "Coconuts", "Ice cubes", "Jam",     "Fruit pie", "Color changer",
 };
 
 // The most pieces a demonstration places at once.
@@ -496,9 +621,9 @@ TipController* BuildTips(tb::Node& root, TouchInputHandler& touch, tb::Button* p
         tips->titles[i] = kTitles[i];
 
     // The button on the gameplay screen that opens the browser.
-    tb::Button* open = ShellUi::MakeButton(*holder, "tips", "ui_badge", {-3.9f, -7.75f, 0},
-                                           {1.1f, 1.1f}, SortingLayer::UI, 4,
-                                           [tips] { tips->Show(); });
+    tb::Button* open =
+        ShellUi::MakeButton(*holder, "tips", "ui_badge", {-3.9f, -7.75f, 0}, {1.1f, 1.1f},
+                            SortingLayer::UI, 4, [tips] { tips->Show(); });
     tips->openButton = open;
     tips->pauseButton = pauseButton;
     ShellUi::Text(open->node(), "Mark", "?", {0, -0.02f, 0}, 0.7f, SortingLayer::UI, 5);
@@ -512,9 +637,9 @@ TipController* BuildTips(tb::Node& root, TouchInputHandler& touch, tb::Button* p
     panel->AddCollider(panel->sprite->size, TouchLayer::UI);
     tips->panel = panel;
 
-    tb::Node* contents = ShellUi::Sprite(*browser, "Contents", "popup_panel",
-                                         {0, TipController::kOffScreenY, 0}, {8.8f, kCardHeight},
-                                         L, 51);
+    tb::Node* contents =
+        ShellUi::Sprite(*browser, "Contents", "popup_panel", {0, TipController::kOffScreenY, 0},
+                        {8.8f, kCardHeight}, L, 51);
     tips->contents = contents;
     ShellUi::Sprite(*contents, "Ribbon", "popup_ribbon", {0, 5.0f, 0}, {7.4f, 1.9f}, L, 52);
     tips->title = ShellUi::Text(*contents, "Title", "", {0, 5.15f, 0}, 0.62f, L, 53)->text.get();
@@ -554,7 +679,8 @@ TipController* BuildTips(tb::Node& root, TouchInputHandler& touch, tb::Button* p
     tips->sugar = extra("Sugar", "obstacle_sugar_color", {0.44f, 0.44f});
     tips->sugarColorEff = extra("SugarColorEff", "fx_color_ring", {0.8f, 0.8f});
     tips->transformColor = extra("TransformColor", "fx_color_ring", {0.6f, 0.6f});
-    tips->itemeffs = ShellUi::Sprite(*demo, "ItemEffect", "fx_burst", {0, 0, 0}, {0.5f, 0.5f}, L, 59);
+    tips->itemeffs =
+        ShellUi::Sprite(*demo, "ItemEffect", "fx_burst", {0, 0, 0}, {0.5f, 0.5f}, L, 59);
     tips->itemeffs->SetActive(false);
 
     ShellUi::MakeButton(*contents, "tip_next", "button_next", {0, -4.75f, 0}, {3.2f, 1.2f}, L, 55,

@@ -1,7 +1,6 @@
 #include "shell/wrapped_text.h"
 
-std::vector<std::string> WrappedText::Wrap(const std::string& text, size_t width,
-                                           size_t maxLines) {
+std::vector<std::string> WrappedText::Wrap(const std::string& text, size_t width, size_t maxLines) {
     std::vector<std::string> out;
     std::string line;
     size_t start = 0;

@@ -43,9 +43,9 @@
 #include "shell/level_map.h"
 #include "shell/loading.h"
 #include "shell/popup_start.h"
-#include "shell/tips.h"
 #include "shell/saved_progress.h"
 #include "shell/scenes.h"
+#include "shell/tips.h"
 #include "tools/game_session.h"
 
 namespace {
@@ -342,8 +342,8 @@ Json IntroductionOf(GameSession& session) {
     Json square = nullptr;
     if (intro->square && intro->square->activeSelf() && map)
         for (const Grid* grid : map->gridList)
-            if (grid && Distance(grid->node().WorldPosition(), intro->square->WorldPosition()) <
-                            0.01f)
+            if (grid &&
+                Distance(grid->node().WorldPosition(), intro->square->WorldPosition()) < 0.01f)
                 square = Json::array({grid->Column(), grid->Row()});
     state["highlight"] = square;
     return state;
