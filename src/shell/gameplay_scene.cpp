@@ -27,8 +27,10 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "shell/coins.h"
+#include "shell/introduction.h"
 #include "shell/music_controller.h"
 #include "shell/sound_controller.h"
+#include "shell/tips.h"
 
 namespace {
 
@@ -322,6 +324,8 @@ void BuildGamePlayScene(tb::Scene& scene) {
         panels->sortingLayer = SortingLayer::Popup;
         popup->coinPanle = &BuildLevelCoinPanel(*panels, popup, 60)->node();
     }
+    BuildTips(*root, *touch, map->pauseBT);
+    BuildIntroduction(*root, *flow, *map, *loadMode);
 
     scene.root().AddChild(std::move(root));
 
