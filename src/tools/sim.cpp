@@ -787,7 +787,9 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     app.add_flag("--all-levels", allLevels,
                  "Every level on the map can be opened; nothing is saved for it");
     std::string now, advertMode = "player";
-    app.add_option("--now", now, "Wall clock at the start, ISO 8601 (default: the system's)");
+    // A fixed start by default, so that the same script prints the same bytes on any day.
+    app.add_option("--now", now,
+                   "Wall clock at the start, ISO 8601 (default 2026-01-01T00:00:00Z)");
     app.add_option("--ads", advertMode,
                    "How adverts end: player (default), finished, skipped, failed, notready")
         ->check(CLI::IsMember({"player", "finished", "skipped", "failed", "notready"}));
@@ -847,7 +849,8 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     }
 
     std::optional<int64_t> startAt;
-    if (!now.empty()) {
+    if (now.empty()) now = "2026-01-01T00:00:00Z";
+    {
         startAt = tb::ParseIso8601(now);
         if (!startAt) {
             err << "sim: --now needs a date and time such as 2026-12-24T10:00:00Z, not '" << now
