@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
+#include "platform/wall_clock.h"
 #include "shell/level_map.h"
 #include "tools/level_tool.h"
 #include "tools/sim.h"
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     app.add_option("--prefs", prefs, "Saved preferences file (\":memory:\" saves nothing)");
     app.add_option("--seed", window.seed, "Seed of the random numbers");
+    std::string now;
+    app.add_option("--now", now, "The wall clock at the start, ISO 8601 (default: the system's)");
     app.add_option("--screenshot", screenshot,
                    "Run without a display and save the last frame as PNG");
     app.add_option("--frames", window.frames, "Frames to run before the screenshot")
@@ -202,6 +205,15 @@ int main(int argc, char** argv) {
         window.swap = swap;
     }
 
+    if (!now.empty()) {
+        window.now = tb::ParseIso8601(now);
+        if (!window.now) {
+            std::cerr
+                << "tangberry: --now needs a date and time such as 2026-12-24T10:00:00Z, not '"
+                << now << "'\n";
+            return kUsageError;
+        }
+    }
     if (levelNumber > 0) window.level = levelNumber;
     if (!scene.empty()) window.scene = scene;
     if (!pressName.empty()) window.press = tb::app::WindowOptions::Press{pressName, pressFrame};

@@ -328,6 +328,7 @@ Json WheelOf(GameSession& session) {
                     : Spins::stateSpins == 2 ? Json("coins")
                                              : Json(nullptr)},
             {"slot", wheel->numberItem},
+            {"pointer", wheel->SlotAtPointer()},
             {"result", wheel->ResultShown() ? Json(wheel->ResultMessage()) : Json(nullptr)}};
 }
 

@@ -202,6 +202,7 @@ TEST(SimWheel, SixteenCoinsPayForASpinAndLeaveOne) {
     ASSERT_LT(slot, Wheel::kSlots);
     const Wheel::Prize prize = Wheel::kPrizes[static_cast<size_t>(slot)];
     EXPECT_EQ(stopped["wheel"]["turning"], false);
+    EXPECT_EQ(stopped["wheel"]["pointer"], slot) << "the wheel stops on the prize it gives";
     EXPECT_EQ(stopped["wheel"]["result"], Wheel::ResultText(slot));
     EXPECT_EQ(stopped["coins"], 1 + prize.coins);
     int boosters = 0;
@@ -220,13 +221,20 @@ TEST(SimWheel, FifteenStarsPayInsteadOfCoins) {
         saved.SetInt("totalStars", 15);
         saved.SetInt("coins", 100);
     }
-    SimRun run = Sim({"--scene", "MapLevel", "--prefs", prefs}, SpinScript());
+    SimRun run = Sim({"--scene", "MapLevel", "--prefs", prefs, "--seed", "3"},
+                     SpinScript() + "press spins_claim\npress spin\nwait 10.3\ndump\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    ASSERT_EQ(run.dumps.size(), 3u);
+    ASSERT_EQ(run.dumps.size(), 4u);
     EXPECT_EQ(run.dumps[0]["wheel"]["pay"], "stars");
     EXPECT_EQ(run.dumps[1]["totalStars"], 0);
     EXPECT_EQ(run.dumps[1]["coins"], 100) << "stars paid, no coins";
     EXPECT_EQ(run.dumps[2]["wheel"]["pay"], "coins") << "too few stars left for the next spin";
+    // The second spin of the dialog starts from where the first stopped.
+    const Json& second = run.dumps[3];
+    EXPECT_EQ(second["wheel"]["pointer"], second["wheel"]["slot"]);
+    EXPECT_EQ(second["coins"].get<int>(),
+              run.dumps[2]["coins"].get<int>() - 15 +
+                  Wheel::kPrizes[second["wheel"]["slot"].get<size_t>()].coins);
 }
 
 TEST(Wheel, TheDrawAndTheResultLines) {
