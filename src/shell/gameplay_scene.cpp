@@ -26,8 +26,10 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "shell/introduction.h"
 #include "shell/music_controller.h"
 #include "shell/sound_controller.h"
+#include "shell/tips.h"
 
 namespace {
 
@@ -315,6 +317,8 @@ void BuildGamePlayScene(tb::Scene& scene) {
     BuildLevelEnd(*root, *flow, *countStar, *map);
     BuildLevelRefusedNotice(*root, *building);
     BuildBoosterSlots(*root, {0, -kOrthographicSize + 1.35f, 0});
+    BuildTips(*root, *touch, map->pauseBT);
+    BuildIntroduction(*root, *flow, *map, *loadMode);
 
     scene.root().AddChild(std::move(root));
 

@@ -19,6 +19,7 @@
 #include "board/grid.h"
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
+#include "engine/touch_input.h"
 #include "modes/booster.h"
 #include "modes/boss_script.h"
 #include "modes/clear_juice_script.h"
@@ -43,12 +44,14 @@
 #include "shell/all_button.h"
 #include "shell/all_panel.h"
 #include "shell/daily_reward.h"
+#include "shell/introduction.h"
 #include "shell/level_map.h"
 #include "shell/loading.h"
 #include "shell/popup_start.h"
 #include "shell/saved_progress.h"
 #include "shell/scenes.h"
 #include "shell/spins.h"
+#include "shell/tips.h"
 #include "tools/game_session.h"
 
 namespace {
@@ -353,6 +356,47 @@ Json AudioOf(GameSession& session) {
     return audio;
 }
 
+// The guided introduction while it runs: its step, its text, the cells that take touches and
+// the cell under the highlight.
+Json IntroductionOf(GameSession& session) {
+    tb::Scene* scene = session.engine().scenes().Active();
+    Lv1Introduce* intro = scene ? scene->root().GetComponentInChildren<Lv1Introduce>() : nullptr;
+    if (!intro || !intro->overlay || !intro->overlay->activeSelf()) return nullptr;
+    Json state;
+    state["step"] = Contance::NUMBER_LEVEL == GamePlayController::kBossIntroductionLevel
+                        ? intro->number_3
+                        : intro->number;
+    state["text"] = intro->content ? intro->content->text : "";
+    Json touchable = Json::array();
+    MapController* map = session.map();
+    const uint32_t mask =
+        map && map->touchInputHandler ? map->touchInputHandler->touchInputMask : 0;
+    if (map)
+        for (const Grid* grid : map->gridList)
+            if (grid && grid->node().collider && (mask & (1u << grid->node().collider->layer)))
+                touchable.push_back({grid->Column(), grid->Row()});
+    state["touchable"] = touchable;
+    Json square = nullptr;
+    if (intro->square && intro->square->activeSelf() && map)
+        for (const Grid* grid : map->gridList)
+            if (grid &&
+                Distance(grid->node().WorldPosition(), intro->square->WorldPosition()) < 0.01f)
+                square = Json::array({grid->Column(), grid->Row()});
+    state["highlight"] = square;
+    return state;
+}
+
+// The tips browser while it is open: the tip shown and its text.
+Json TipsOf(GameSession& session) {
+    tb::Scene* scene = session.engine().scenes().Active();
+    TipController* tips = scene ? scene->root().GetComponentInChildren<TipController>() : nullptr;
+    if (!tips || !tips->IsOpen()) return nullptr;
+    return {{"tip", TipController::CaseNumber},
+            {"title", tips->title ? tips->title->text : ""},
+            {"text", tips->texts ? tips->texts->text : ""},
+            {"demos", tips->RunningDemos()}};
+}
+
 Json Dump(GameSession& session) {
     MapController* map = session.map();
     GamePlayController* flow = session.flow();
@@ -387,6 +431,8 @@ Json Dump(GameSession& session) {
     state["wheel"] = WheelOf(session);
     state["advert"] = AdvertOf();
     state["audio"] = AudioOf(session);
+    if (Json intro = IntroductionOf(session); !intro.is_null()) state["introduction"] = intro;
+    if (Json tips = TipsOf(session); !tips.is_null()) state["tips"] = tips;
     Json cells = Json::array();
     if (map)
         for (const Grid* grid : map->gridList)
@@ -742,6 +788,10 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     app.add_option("--ads", advertMode,
                    "How adverts end: player (default), finished, skipped, failed, notready")
         ->check(CLI::IsMember({"player", "finished", "skipped", "failed", "notready"}));
+    bool tutorials = false;
+    app.add_flag("--tutorials", tutorials,
+                 "Teaching material on: the tips button, and the guided introductions of the "
+                 "first order and boss levels");
     app.add_option("script", scriptFile, "Script file (default: standard input)");
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -761,6 +811,7 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     options.dt = static_cast<float>(dt);
     options.prefsPath = prefs;
     options.scene = scene;
+    options.tutorials = tutorials;
     SizeScroll::openAllLevels = allLevels;
     if (!assets.empty()) options.assetsDir = assets;
     if (!levelFile.empty()) {
