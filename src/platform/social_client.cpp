@@ -130,11 +130,8 @@ void LocalSocialClient::AppRequest(const std::string& message, const std::vector
     } else if (!loggedIn_) {
         result.error = "not logged in";
     } else {
-        Post(Json{{"kind", "request"},
-                  {"title", title},
-                  {"message", message},
-                  {"to", to},
-                  {"data", data}}
+        Post(Json{
+            {"kind", "request"}, {"title", title}, {"message", message}, {"to", to}, {"data", data}}
                  .dump());
         result.rawText = Json{{"request", "sent"}, {"to", to.size()}}.dump();
         result.resultDictionary["did_complete"] = "True";

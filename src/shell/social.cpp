@@ -2,12 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+
 #include "board/layers.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/social_client.h"
 #include "platform/ui.h"
+#include "shell/all_panel.h"
 #include "shell/shell_ui.h"
 #include "shell/sound_controller.h"
 
@@ -22,8 +25,7 @@ void ClickSound() {
 }  // namespace
 
 const std::vector<std::string>& LoginPermissions() {
-    static const std::vector<std::string> permissions = {"public_profile", "email",
-                                                         "user_friends"};
+    static const std::vector<std::string> permissions = {"public_profile", "email", "user_friends"};
     return permissions;
 }
 
@@ -71,16 +73,16 @@ void LoginFB::AuthCallback(const tb::SocialResult& /*result*/) {
     prefs.SetInt("loginfb", 1);
     prefs.Flush();
     if (loginfbbt) loginfbbt->SetActive(false);
+    if (onLoggedIn) onLoggedIn();
 }
 
-LoginFB* BuildLoginButton(tb::Node& parent, const std::string& buttonName, tb::Vec3 at) {
+LoginFB* BuildLoginButton(tb::Node& parent, const std::string& buttonName, tb::Vec3 at, int layer,
+                          int order) {
     tb::Node* holder = parent.CreateChild("LoginFB");
     auto* login = holder->AddComponent<LoginFB>();
-    tb::Button* button =
-        ShellUi::MakeButton(*holder, buttonName, "button_gold", at, {3.6f, 1.2f}, parent.sortingLayer,
-                            parent.sortingOrder + 5, [login] { login->LoginFacebook(); });
-    ShellUi::Text(button->node(), "Caption", "Log in", {0, 0, 0}, 0.45f, parent.sortingLayer,
-                  parent.sortingOrder + 6);
+    tb::Button* button = ShellUi::MakeButton(*holder, buttonName, "button_gold", at, {3.6f, 1.2f},
+                                             layer, order, [login] { login->LoginFacebook(); });
+    ShellUi::Text(button->node(), "Caption", "Log in", {0, 0, 0}, 0.45f, layer, order + 1);
     login->loginfbbt = &button->node();
     return login;
 }
@@ -92,7 +94,7 @@ void FriendPanel::Start() {
 }
 
 bool FriendPanel::Loading() const {
-    return routine_ != 0 && IsAwake() && const_cast<FriendPanel*>(this)->engine().routines().IsRunning(routine_);
+    return routine_ != 0 && IsAwake() && engine().routines().IsRunning(routine_);
 }
 
 void FriendPanel::SetupInvite() {
@@ -108,7 +110,8 @@ void FriendPanel::ListFriends(const tb::SocialResult& result) {
 
 tb::Routine FriendPanel::FriendsHndlr(std::string reply) {
     const Json doc = Json::parse(reply, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("data") || !doc["data"].is_array()) {
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("data") ||
+        !doc["data"].is_array()) {
         tb::log::warn("Social: the friend list reply is not a list of friends; no friends shown");
         co_return;
     }
@@ -146,9 +149,12 @@ void FriendPanel::LoadFriendImgFromID(bool pictureFetched, const std::string& pi
     if (row->ChildCount() >= 5) {
         tb::Node* image = row->Child(2);
         // A picture that could not be fetched keeps the row's own placeholder.
-        if (pictureFetched && image->sprite) image->sprite->picture = "social/" + picture;
+        // Pictures are shown by name: a fetched file is drawn as the picture of its file name.
+        if (pictureFetched && image->sprite)
+            image->sprite->picture = std::filesystem::path(picture).stem().string();
         if (row->Child(3)->text) row->Child(3)->text->text = friendName[i];
-        if (auto* toggle = row->Child(4)->GetComponent<tb::Toggle>()) friendToggle.push_back(toggle);
+        if (auto* toggle = row->Child(4)->GetComponent<tb::Toggle>())
+            friendToggle.push_back(toggle);
     }
     friendList.push_back(row);
 }
@@ -210,8 +216,8 @@ FriendPanel* BuildFriendPanel(tb::Node& parent) {
     const int L = SortingLayer::Popup;
     tb::Node* holder = parent.CreateChild("Friends");
     auto* friends = holder->AddComponent<FriendPanel>();
-    tb::Node* panel = ShellUi::Sprite(*holder, "InvitePanel", "popup_panel", {0, 0, 0},
-                                      {8.6f, 12.0f}, L, 80);
+    tb::Node* panel =
+        ShellUi::Sprite(*holder, "InvitePanel", "popup_panel", {0, 0, 0}, {8.6f, 12.0f}, L, 80);
     panel->SetActive(false);
     panel->AddCollider(panel->sprite->size, TouchLayer::UI);
     friends->invitePanel = panel;
@@ -225,8 +231,8 @@ FriendPanel* BuildFriendPanel(tb::Node& parent) {
     ShellUi::Sprite(*item, "Frame", "ui_badge", {-3.0f, 0, 0}, {0.95f, 0.95f}, L, 83);
     ShellUi::Sprite(*item, "Picture", "intro_pointer", {-3.0f, 0, 0}, {0.75f, 0.75f}, L, 84);
     ShellUi::Text(*item, "Name", "", {-0.6f, 0, 0}, 0.42f, L, 84);
-    tb::Node* tick = ShellUi::Sprite(*item, "Toggle", "ui_star_empty", {3.0f, 0, 0}, {0.8f, 0.8f},
-                                     L, 84);
+    tb::Node* tick =
+        ShellUi::Sprite(*item, "Toggle", "ui_star_empty", {3.0f, 0, 0}, {0.8f, 0.8f}, L, 84);
     tick->AddCollider({0.8f, 0.8f}, TouchLayer::UI);
     auto* toggle = tick->AddComponent<tb::Toggle>();
     toggle->toggleName = "friend";
@@ -274,4 +280,21 @@ tb::Routine ShareController::ShareFBBt() {
 
 void ShareController::ShareTwitter() {
     ClickSound();
+}
+
+void BuildSocialSettings(tb::Node& settings, AllPanel& allPanel, int order) {
+    const int L = SortingLayer::Popup;
+    LoginFB* login = BuildLoginButton(settings, "login_friends", {0, -1.4f, 0}, L, order);
+    FriendPanel* friends = BuildFriendPanel(settings);
+    tb::Button* invite =
+        ShellUi::MakeButton(settings, "invite_friends", "button_gold", {0, -1.4f, 0}, {3.6f, 1.2f},
+                            L, order, [friends] { friends->InviteFriends(true); });
+    ShellUi::Text(invite->node(), "Caption", "Invite friends", {0, 0, 0}, 0.4f, L, order + 1);
+    invite->node().SetActive(false);
+    allPanel.loginfb = login->loginfbbt;
+    allPanel.invitefb = &invite->node();
+    login->onLoggedIn = [invite, friends] {
+        invite->node().SetActive(true);
+        friends->SetupInvite();
+    };
 }

@@ -5,6 +5,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class LoginFB : public tb::Component {
     tb::Node* loginfbbt = nullptr;
     static inline std::string userName;
     static inline std::string userID;
+    // Told after a login has been stored (the side panel then offers the invitation).
+    std::function<void()> onLoggedIn;
 
     void Awake() override;
     void LoginFacebook();
@@ -96,6 +99,11 @@ inline constexpr const char* kStorePage = "https://store.example/app/";
 inline constexpr const char* kAppId = "tangberry.match3";
 
 // Builds a login button with its LoginFB under `parent`, pressed as `buttonName`.
-LoginFB* BuildLoginButton(tb::Node& parent, const std::string& buttonName, tb::Vec3 at);
+LoginFB* BuildLoginButton(tb::Node& parent, const std::string& buttonName, tb::Vec3 at, int layer,
+                          int order);
 // Builds the invitation panel (hidden) under `parent`.
 FriendPanel* BuildFriendPanel(tb::Node& parent);
+// The social part of the side panel's settings page: the login button, the invite button and
+// the invitation panel.
+class AllPanel;
+void BuildSocialSettings(tb::Node& settings, AllPanel& allPanel, int order);
