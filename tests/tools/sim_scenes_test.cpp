@@ -95,7 +95,7 @@ TEST(SimScenes, LaunchHomeMapPopupAndPlayReachTheLevel) {
     EXPECT_EQ(run.dumps[0]["scene"], "Loading");
     EXPECT_EQ(run.dumps[0]["buttons"], Json::array());
     EXPECT_EQ(run.dumps[1]["scene"], "Home");
-    EXPECT_EQ(run.dumps[1]["buttons"], Json::array({"play", "music", "sound"}));
+    EXPECT_EQ(run.dumps[1]["buttons"], Json::array({"play", "login", "music", "sound"}));
     EXPECT_EQ(run.dumps[2]["scene"], "MapLevel");
     EXPECT_EQ(run.dumps[3]["popup"], (Json{{"level", 1},
                                            {"stars", 0},
