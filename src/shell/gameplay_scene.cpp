@@ -26,6 +26,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "shell/coins.h"
 #include "shell/introduction.h"
 #include "shell/music_controller.h"
 #include "shell/sound_controller.h"
@@ -317,6 +318,12 @@ void BuildGamePlayScene(tb::Scene& scene) {
     BuildLevelEnd(*root, *flow, *countStar, *map);
     BuildLevelRefusedNotice(*root, *building);
     BuildBoosterSlots(*root, {0, -kOrthographicSize + 1.35f, 0});
+    // The coins panel the offer of moves opens when the coins fall short.
+    if (PopupGame* popup = root->GetComponentInChildren<PopupGame>()) {
+        tb::Node* panels = root->CreateChild("CoinPanels");
+        panels->sortingLayer = SortingLayer::Popup;
+        popup->coinPanle = &BuildLevelCoinPanel(*panels, popup, 60)->node();
+    }
     BuildTips(*root, *touch, map->pauseBT);
     BuildIntroduction(*root, *flow, *map, *loadMode);
 

@@ -316,8 +316,11 @@ Json BoostersOf(GameSession& session) {
 Json DailyRewardOf(GameSession& session) {
     tb::Engine& engine = session.engine();
     const int dateCount = std::clamp(engine.prefs().GetInt("datecount", 0), 0, 4);
+    tb::Scene* scene = engine.scenes().Active();
+    const NotifyRwd* badge = scene ? scene->root().GetComponentInChildren<NotifyRwd>() : nullptr;
     return {{"day", dateCount + 1},
-            {"due", DailyReward::ClaimDue(engine.prefs(), engine.wallClock().Now())}};
+            {"due", DailyReward::ClaimDue(engine.prefs(), engine.wallClock().Now())},
+            {"badge", badge ? Json(badge->Shown()) : Json(nullptr)}};
 }
 
 // The lucky wheel on the map: open, turning, how a spin is paid, the last slot and the result.
