@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
     app.add_option("--assets", window.assetsDir, "Folder with the game's assets")
         ->check(CLI::ExistingDirectory);
     app.add_option("--prefs", prefs, "Saved preferences file (\":memory:\" saves nothing)");
-    app.add_option("--seed", window.seed, "Seed of the random numbers");
+    app.add_option("--seed", window.seed,
+                   "Seed of the random numbers (default: a fresh one for every level)");
     app.add_option("--screenshot", screenshot,
                    "Run without a display and save the last frame as PNG");
     app.add_option("--frames", window.frames, "Frames to run before the screenshot")

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 
 #include "app/sdl_audio.h"
 #include "app/sdl_renderer.h"
@@ -21,8 +22,10 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
+#include "shell/gameplay_scene.h"
 #include "shell/scenes.h"
 
 namespace tb::app {
@@ -256,6 +259,14 @@ class InputFeed {
     SDL_Window* window_;
 };
 
+// A seed no two launches share: the system's entropy mixed with the clock.
+uint64_t FreshSeed() {
+    std::random_device device;
+    const uint64_t entropy = (uint64_t{device()} << 32) ^ device();
+    const auto now = static_cast<uint64_t>(SDL_GetPerformanceCounter());
+    return entropy ^ (now * 0x9e3779b97f4a7c15ull);
+}
+
 }  // namespace
 
 bool NoDisplay() {
@@ -301,7 +312,7 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     EngineOptions engineOptions;
     engineOptions.assetsDir = assetsDir;
     engineOptions.prefsPath = options.prefsPath;
-    engineOptions.seed = options.seed;
+    engineOptions.seed = options.seed.value_or(1);
     Engine engine(engineOptions);
     if (engine.resources().AssetsDir().empty()) log::warn("No assets folder found");
     engine.SetAudio(OpenAudio(engine.resources()));
@@ -312,6 +323,17 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     InputFeed feed(engine, renderer, window.get());
 
     RegisterScenes(engine.scenes());
+    if (!options.seed) {
+        // Each level opened starts from a fresh seed, which the log records so that a game
+        // worth looking at again can be replayed with --seed.
+        engine.scenes().Register(std::string(GameConstants::GAMEPLAY_SCENE_NAME),
+                                 [&engine](Scene& scene) {
+                                     const uint64_t seed = FreshSeed();
+                                     log::info("Level seed " + std::to_string(seed));
+                                     engine.random().Seed(seed);
+                                     BuildGamePlayScene(scene);
+                                 });
+    }
     if (options.level || options.levelDocument) {
         const int level = options.level.value_or(1);
         Contance::NUMBER_LEVEL = level;

@@ -414,6 +414,18 @@ TEST(WindowScreenshot, ShowsTheHomeScreenTheMapAndTheLevelPopup) {
     EXPECT_LT(((after >> 8) & 0xff), ((before >> 8) & 0xff));
 }
 
+// Without --seed every level opened in the window starts from a fresh seed, so two launches deal
+// different boards; with one, the same board every time.
+TEST(WindowScreenshot, EachLaunchDealsAFreshBoardUnlessASeedIsGiven) {
+    Picture fresh = Screenshot(200, "--level 1");
+    Picture another = Screenshot(200, "--level 1");
+    Picture seeded = Screenshot(200, "--level 1 --seed 7");
+    Picture seededAgain = Screenshot(200, "--level 1 --seed 7");
+    ASSERT_FALSE(fresh.pixels.empty());
+    EXPECT_FALSE(fresh.pixels == another.pixels) << "two launches dealt the same board";
+    EXPECT_TRUE(seeded.pixels == seededAgain.pixels) << "the same seed dealt different boards";
+}
+
 TEST(WindowCommandLine, ExitStatuses) {
     const std::string levels = std::string(TANGBERRY_TEST_DATA) + "/levels/";
     struct Case {
