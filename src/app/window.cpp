@@ -44,15 +44,17 @@ std::optional<Vec2> CellOnScreen(Engine& engine, int column, int row) {
 
 // Presses on the swap's cell, slides onto its neighbour and lets go, one phase a frame from the
 // swap's frame on, as a finger would.
-void PushScriptedSwap(Engine& engine, const WindowOptions::Swap& swap, int frame) {
+// False when either cell is not on the board (or no board is open) at the swap's frame.
+bool PushScriptedSwap(Engine& engine, const WindowOptions::Swap& swap, int frame) {
     const int step = frame - swap.frame;
-    if (step < 0 || step > 2) return;
+    if (step < 0 || step > 2) return true;
     auto from = CellOnScreen(engine, swap.column, swap.row);
     auto to = CellOnScreen(engine, swap.column + swap.stepColumn, swap.row + swap.stepRow);
-    if (!from || !to) return;
+    if (!from || !to) return false;
     if (step == 0) engine.input().PushDown(*from);
     if (step == 1) engine.input().PushMove(*to);
     if (step == 2) engine.input().PushUp(*to);
+    return true;
 }
 // Told once at start when the player's progress cannot be saved this run: a banner across the
 // bottom of the screen over every scene, for a few seconds (the log says why in full).
@@ -355,13 +357,22 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             SDL_Event event;
             while (SDL_PollEvent(&event)) {
             }
-            if (options.swap) PushScriptedSwap(engine, *options.swap, i);
+            if (options.swap && !PushScriptedSwap(engine, *options.swap, i)) {
+                const WindowOptions::Swap& swap = *options.swap;
+                log::error("--swap " + std::to_string(swap.column) + " " +
+                           std::to_string(swap.row) + ": " +
+                           (GamePlayController::gamePlayController
+                                ? "that cell or its neighbour is not on the board"
+                                : "no board is open at frame " + std::to_string(swap.frame)));
+                status = 2;
+                break;
+            }
             if (options.press && options.press->frame == i)
                 PressByName(engine, options.press->name);
             if (i == options.frames - 1) renderer.RequestCapture(*options.screenshot);
             engine.Frame(kFrameTime);
         }
-        if (!renderer.CaptureWritten()) status = 1;
+        if (status == 0 && !renderer.CaptureWritten()) status = 1;
     } else {
         const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
         const Uint64 started = SDL_GetPerformanceCounter();
@@ -393,7 +404,13 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     }
 
     engine.SetRenderer(nullptr);
-    engine.prefs().Flush();
+    // The game ran on without saving (the player was told at start); the run still ends as a
+    // failure, so that a script or launcher sees that the progress was lost.
+    if (!engine.prefs().Flush() && !engine.prefs().NotSavedReason().empty()) {
+        log::error("Progress was not saved to " + engine.prefs().Path() + ": " +
+                   engine.prefs().NotSavedReason());
+        if (status == 0) status = 1;
+    }
     return status;
 }
 
