@@ -201,7 +201,7 @@ TEST(WinPopup, BestScoreIsKeptUnlessBeaten) {
         EXPECT_EQ(prefs.GetInt("BestScore7", 0), c.best);
         EXPECT_EQ(popup->title->text, "7");
         EXPECT_EQ(popup->score->text, "Your score: " + std::to_string(c.score));
-        EXPECT_EQ(popup->bestScore->text, "Best your score: " + std::to_string(c.best));
+        EXPECT_EQ(popup->bestScore->text, "Best score: " + std::to_string(c.best));
     }
 }
 
