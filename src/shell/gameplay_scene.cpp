@@ -210,8 +210,9 @@ void BuildLevelRefusedNotice(tb::Node& root, const MapBuilding& building) {
     home->localPosition = {0, -3.0f, 0};
     home->sortingLayer = SortingLayer::Popup;
     home->sortingOrder = 5;
-    home->AddSprite("button_home").size = {1.8f, 1.8f};
-    home->AddCollider({1.8f, 1.8f}, TouchLayer::UI);
+    // The button's art is 8:3.
+    home->AddSprite("button_home").size = {2.2f, 0.825f};
+    home->AddCollider({2.2f, 0.825f}, TouchLayer::UI);
     auto* button = home->AddComponent<tb::Button>();
     button->buttonName = "home";
     button->onClick = [notice] {

@@ -865,7 +865,9 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
         err << "sim: progress cannot be saved to " << saved.Path() << ": " << saved.NotSavedReason()
             << "\n";
     if (coins >= 0) {
+        // A balance saved by an earlier start: the first start's set-up does not clear it.
         saved.SetInt("coins", coins);
+        saved.SetInt("firstCoins", 1);
         saved.Flush();
     }
     std::string error;

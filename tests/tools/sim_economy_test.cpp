@@ -400,3 +400,29 @@ TEST(SimDriver, TheWallClockOptionAndAdvanceAreChecked) {
 }
 
 }  // namespace
+
+// The first start sets the balance to 0 once; a balance saved by an earlier build, from before
+// the first-start marker existed, is the player's and survives it.
+TEST(SimFirstStart, StartsAtZeroCoinsOnceAndKeepsASavedBalance) {
+    struct Case {
+        const char* name;
+        bool savedCoins;
+        int expected;
+    };
+    for (const Case& c : {Case{"fresh install", false, 0}, Case{"balance from before", true, 37}}) {
+        SCOPED_TRACE(c.name);
+        tbtest::TempDir dir("first_start");
+        const std::string prefs = dir.Path("prefs.sqlite").string();
+        if (c.savedCoins) {
+            tb::Preferences saved(prefs);
+            saved.SetInt("coins", 37);
+        }
+        SimRun run = Sim({"--scene", "Home", "--prefs", prefs}, "dump\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.dumps.size(), 1u);
+        EXPECT_EQ(run.dumps[0]["coins"], c.expected);
+        tb::Preferences after(prefs);
+        EXPECT_EQ(after.GetInt("firstCoins", 0), 1);
+        EXPECT_EQ(after.GetInt("coins", -1), c.expected);
+    }
+}
