@@ -18,6 +18,7 @@
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
+#include "platform/wall_clock.h"
 #include "shell/level_map.h"
 #include "tools/bot.h"
 #include "tools/level_tool.h"
@@ -112,7 +113,10 @@ int main(int argc, char** argv) {
     app.add_option("--assets", window.assetsDir, "Folder with the game's assets")
         ->check(CLI::ExistingDirectory);
     app.add_option("--prefs", prefs, "Saved preferences file (\":memory:\" saves nothing)");
-    app.add_option("--seed", window.seed, "Seed of the random numbers");
+    app.add_option("--seed", window.seed,
+                   "Seed of the random numbers (default: a fresh one for every level)");
+    std::string now;
+    app.add_option("--now", now, "The wall clock at the start, ISO 8601 (default: the system's)");
     app.add_option("--screenshot", screenshot,
                    "Run without a display and save the last frame as PNG");
     app.add_option("--frames", window.frames, "Frames to run before the screenshot")
@@ -213,6 +217,15 @@ int main(int argc, char** argv) {
         window.swap = swap;
     }
 
+    if (!now.empty()) {
+        window.now = tb::ParseIso8601(now);
+        if (!window.now) {
+            std::cerr
+                << "tangberry: --now needs a date and time such as 2026-12-24T10:00:00Z, not '"
+                << now << "'\n";
+            return kUsageError;
+        }
+    }
     if (levelNumber > 0) window.level = levelNumber;
     if (!scene.empty()) window.scene = scene;
     if (!pressName.empty()) window.press = tb::app::WindowOptions::Press{pressName, pressFrame};
