@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/particles.h"
 #include "platform/preferences.h"
 #include "platform/scene.h"
 #include "platform/skeleton.h"
@@ -366,6 +368,37 @@ TEST(LevelDecided, ABoardWithNoMoveIsNotReshuffled) {
         Contance::GAME_WIN = false;
         Contance::GAME_LOSE = false;
     }
+}
+
+// The win's bursts are sparks over the board: every one small, see-through and short-lived,
+// never a disc that hides the pieces.
+TEST(WinSequence, TheWinBurstsNeverHideTheBoard) {
+    GameFixture game(SmallBoard());
+    ASSERT_TRUE(game.opened()) << game.error;
+    tb::Scene* scene = game->engine().scenes().Active();
+    ASSERT_NE(scene, nullptr);
+    Contance::GAME_WIN = true;
+    game->flow()->WinEffect();
+    int bursts = 0;
+    // Shown bursts only: the boss's templates wait, hidden, under a hidden parent.
+    std::function<void(const tb::Node&)> look = [&](const tb::Node& node) {
+        if (!node.activeSelf()) return;
+        if (node.particles && (node.name() == "WinBurst" || node.name() == "BossHit")) {
+            const tb::ParticleEmitter& sparks = *node.particles;
+            ++bursts;
+            EXPECT_LE(sparks.sizeStart, 0.6f) << node.name();
+            EXPECT_LT(sparks.startColor.a, 1.f) << node.name();
+            EXPECT_LE(sparks.lifeMax, 0.6f) << node.name();
+        }
+        for (const auto& child : node.children())
+            look(*child);
+    };
+    for (int frame = 0; frame < 180; ++frame) {
+        game->Frame();
+        look(scene->root());
+    }
+    EXPECT_GT(bursts, 0) << "no burst was seen";
+    Contance::GAME_WIN = false;
 }
 
 // --- pause, switches and the back key ---------------------------------------------------
