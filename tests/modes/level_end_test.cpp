@@ -122,6 +122,23 @@ TEST(ScoreMeter, StarsLitAreTheStarsTheScoreEarns) {
     }
 }
 
+// The ribbon is labelled and counts only what the win's bonus adds, so it never reads as a
+// second score that disagrees with the HUD's.
+TEST(ScoreMeter, TheRibbonCountsTheBonusFromTheScoreAtTheWin) {
+    GameFixture game(SmallBoard());
+    ASSERT_TRUE(game.opened()) << game.error;
+    CountStarLevel* meter = game->map()->countStar;
+    Contance::SCORE = 2000;
+    Contance::GAME_WIN = true;
+    meter->CountStar(500);
+    EXPECT_EQ(meter->ribbonText->text, "Bonus +0");
+    meter->CountStar(500);
+    game->Wait(2.5f);
+    EXPECT_EQ(meter->scoreText->text, "3000");
+    EXPECT_EQ(meter->ribbonText->text, "Bonus +1000");
+    Contance::GAME_WIN = false;
+}
+
 TEST(ScoreMeter, TheRibbonCountsUpToTheScoreAfterTheWin) {
     GameFixture game(SmallBoard());
     ASSERT_TRUE(game.opened()) << game.error;
@@ -143,7 +160,7 @@ TEST(ScoreMeter, TheRibbonCountsUpToTheScoreAfterTheWin) {
     ASSERT_EQ(meter->countScore, 1234);
     for (size_t i = 1; i < seen.size(); ++i)
         EXPECT_EQ(seen[i] - seen[i - 1], seen[i - 1] < 1234 - 500 ? 99 : 9) << seen[i - 1];
-    EXPECT_EQ(meter->ribbonText->text, "1234");
+    EXPECT_EQ(meter->ribbonText->text, "Bonus +1234");
     // A score after the win raises the highest level won.
     EXPECT_EQ(game->engine().prefs().GetInt("hlevel", 0), Contance::NUMBER_LEVEL);
 }
