@@ -35,11 +35,6 @@ constexpr float kPhaseWait = 0.15f;
 constexpr float kStuckPopupWait = 0.5f;
 constexpr float kStuckNoticeSize = 0.44f;
 
-// Levels that open on their introduction overlay with the board locked and hints off.
-bool IsIntroductionLevel(int level) {
-    return level == 1000 || level == 40000;
-}
-
 void ScaleUniform(tb::Node* node, float s) {
     if (node) node->localScale = {s, s, s};
 }
@@ -60,6 +55,12 @@ void StretchBar(tb::Node* node, float s) {
 
 }  // namespace
 
+// Levels that open on their introduction overlay with the board locked and hints off.
+bool GamePlayController::IsIntroductionLevel(int level) {
+    return tutorialsEnabled &&
+           (level == kOrderIntroductionLevel || level == kBossIntroductionLevel);
+}
+
 float GamePlayController::ScreenScale(float aspect) {
     const double raw = (static_cast<double>(aspect) - 0.5625) * -1.2 + 1.0;
     // nearbyint rounds half to even under the default rounding mode.
@@ -69,8 +70,8 @@ float GamePlayController::ScreenScale(float aspect) {
 void GamePlayController::Awake() {
     engine().tweens().Reserve(kMaxSimultaneousTweens);
     gamePlayController = this;
-    if (IsIntroductionLevel(Contance::NUMBER_LEVEL)) {
-        if (introduce) introduce->SetActive(true);
+    if (IsIntroductionLevel(Contance::NUMBER_LEVEL) && introduce) {
+        introduce->SetActive(true);
         if (mapController && mapController->touchInputHandler)
             mapController->touchInputHandler->touchInputMask =
                 TouchLayer::Mask(TouchLayer::IgnoreRaycast);
@@ -96,9 +97,9 @@ void GamePlayController::Start() {
         ScaleBox(box, s);
     for (tb::Node* bar : {background, bottomBar, topBar})
         StretchBar(bar, s);
-    tb::Node* overlay = Contance::NUMBER_LEVEL == 10000   ? lv1
-                        : Contance::NUMBER_LEVEL == 40000 ? lv3
-                                                          : nullptr;
+    tb::Node* overlay = !IsIntroductionLevel(Contance::NUMBER_LEVEL)        ? nullptr
+                        : Contance::NUMBER_LEVEL == kOrderIntroductionLevel ? lv1
+                                                                            : lv3;
     if (overlay)
         for (const auto& child : overlay->children())
             StretchBar(child.get(), s);

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/renderer.h"
 #include "platform/scene.h"
+#include "platform/wall_clock.h"
 
 namespace tb {
 
@@ -28,6 +29,7 @@ class Input;
 class Preferences;
 class Random;
 class Resources;
+class SocialClient;
 class Routines;
 class Timers;
 class TweenManager;
@@ -49,6 +51,8 @@ class Engine {
     void Frame(float dt);
 
     Clock& clock() { return clock_; }
+    // The date and time of day; it moves with every frame once it has been set.
+    WallClock& wallClock() { return wallClock_; }
     Random& random() { return *random_; }
     TweenManager& tweens() { return *tweens_; }
     Timers& timers() { return *timers_; }
@@ -57,11 +61,15 @@ class Engine {
     Resources& resources() { return *resources_; }
     Preferences& prefs() { return *prefs_; }
     AudioBackend& audio() { return *audio_; }
+    // The social stand-in reads "social/profile.json" in the assets and writes its outbox,
+    // "social_outbox.jsonl", beside the preferences file (none kept when they are in memory).
+    SocialClient& social() { return *social_; }
     AnimationLibrary& animations() { return *animations_; }
     SceneManager& scenes() { return *scenes_; }
     const EngineOptions& options() const { return options_; }
 
     void SetAudio(std::unique_ptr<AudioBackend> audio);
+    void SetSocial(std::unique_ptr<SocialClient> social);
     void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
     // The camera of the open scene (a default one when none is open).
     Camera& camera();
@@ -73,10 +81,12 @@ class Engine {
   private:
     EngineOptions options_;
     Clock clock_;
+    WallClock wallClock_;
     std::unique_ptr<Random> random_;
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<Preferences> prefs_;
     std::unique_ptr<AudioBackend> audio_;
+    std::unique_ptr<SocialClient> social_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<Timers> timers_;
     std::unique_ptr<Routines> routines_;

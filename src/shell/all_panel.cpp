@@ -8,8 +8,11 @@
 #include "platform/ui.h"
 #include "shell/all_button.h"
 #include "shell/audio_setting.h"
+#include "shell/daily_reward.h"
+#include "shell/free_coins.h"
 #include "shell/panel_widgets.h"
 #include "shell/popup_start.h"
+#include "shell/social.h"
 #include "shell/sound_controller.h"
 
 namespace {
@@ -230,15 +233,14 @@ SidePanelParts BuildSidePanel(tb::Node& panels, tb::Node& buttons, float halfWid
         return node;
     };
     tb::Node* reward = page("DailyReward");
-    panel::Label(*reward, "Text", "Come back every day\nfor a sweet gift!", {0, 1, 0}, 0.55f,
-                 kOrderPanel + 2);
+    DailyRewardedController* daily = BuildDailyRewardPage(*reward, kOrderPanel + 2);
     tb::Node* freeCoins = page("GetCoinFree");
-    panel::Label(*freeCoins, "Text", "Free coins are\non their way!", {0, 1, 0}, 0.55f,
-                 kOrderPanel + 2);
+    BuildFreeCoinsPage(*freeCoins, kOrderPanel + 2);
     tb::Node* shopPage = page("Shop");
     PopupStartController* shop = BuildShopPage(*shopPage, kOrderPanel + 2);
     tb::Node* settings = page("Setting");
     BuildAudioSwitches(*settings, {0, 1.2f, 0}, kOrderPanel + 2);
+    BuildSocialSettings(*settings, *allPanel, kOrderPanel + 2);
 
     allPanel->body = body;
     allPanel->getCoinFree = freeCoins;
@@ -273,6 +275,8 @@ SidePanelParts BuildSidePanel(tb::Node& panels, tb::Node& buttons, float halfWid
             *bar, std::string(tab.name), "popup_panel", at, {1.4f, 1.1f}, kOrderDimmer - 2,
             [allPanel, name = std::string(tab.name)] { allPanel->OnClickButton(name); });
         panel::Label(button->node(), "Label", tab.label, {0, 0, 0}, 0.36f, kOrderDimmer - 1);
+        if (tab.name == AllPanel::kTabReward)
+            daily->notifyRwd = BuildRewardBadge(button->node(), kOrderDimmer);
     }
     auto* watcher = holder->AddComponent<SideButtons>();
     watcher->bar = bar;

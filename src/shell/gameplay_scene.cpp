@@ -16,6 +16,7 @@
 #include "engine/map_controller.h"
 #include "engine/no_more_move_bottle.h"
 #include "engine/touch_input.h"
+#include "modes/booster.h"
 #include "modes/count_star_level.h"
 #include "modes/load_mode_game.h"
 #include "modes/mode_panels.h"
@@ -25,8 +26,11 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "shell/coins.h"
+#include "shell/introduction.h"
 #include "shell/music_controller.h"
 #include "shell/sound_controller.h"
+#include "shell/tips.h"
 
 namespace {
 
@@ -314,6 +318,15 @@ void BuildGamePlayScene(tb::Scene& scene) {
     BuildModePanels(*root, *templates, *flow, *map, *popsicles, *loadMode);
     BuildLevelEnd(*root, *flow, *countStar, *map);
     BuildLevelRefusedNotice(*root, *building);
+    BuildBoosterSlots(*root, {0, -kOrthographicSize + 1.35f, 0});
+    // The coins panel the offer of moves opens when the coins fall short.
+    if (PopupGame* popup = root->GetComponentInChildren<PopupGame>()) {
+        tb::Node* panels = root->CreateChild("CoinPanels");
+        panels->sortingLayer = SortingLayer::Popup;
+        popup->coinPanle = &BuildLevelCoinPanel(*panels, popup, 60)->node();
+    }
+    BuildTips(*root, *touch, map->pauseBT);
+    BuildIntroduction(*root, *flow, *map, *loadMode);
 
     scene.root().AddChild(std::move(root));
 

@@ -1,5 +1,7 @@
 #include "shell/music_controller.h"
 
+#include "shell/ads.h"
+
 #include "board/game_constants.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -104,4 +106,5 @@ void CreateAudioControllers(tb::Engine& engine) {
     tb::Node& persistent = engine.scenes().Persistent().root();
     if (!SoundController::sound) persistent.CreateChild("Sound")->AddComponent<SoundController>();
     if (!MusicController::music) persistent.CreateChild("Music")->AddComponent<MusicController>();
+    EnsureAds(engine);
 }

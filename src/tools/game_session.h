@@ -24,6 +24,9 @@ struct SessionOptions {
     // The scene the session starts in: "GamePlay" (level `level`), "Loading", "Home" or
     // "MapLevel".
     std::string scene = "GamePlay";
+    // Whether the teaching material is on: the guided introductions of the first order and boss
+    // levels and the tips button (off, so that scripted play starts on a free board).
+    bool tutorials = false;
 };
 
 class GameSession {

@@ -74,7 +74,8 @@ TEST(SimScenes, AFreshInstallOpensTheMapWithOnlyLevelOneOpenAndNext) {
         EXPECT_FALSE(map["levels"][k]["next"]) << k + 1;
     }
     EXPECT_EQ(Level(map, 15)["mode"], "boss_battle");
-    EXPECT_EQ(map["buttons"], Json::array({"level1", "reward", "getcoin", "shop", "setting"}));
+    EXPECT_EQ(map["buttons"],
+              Json::array({"level1", "reward", "getcoin", "shop", "setting", "spins"}));
 
     tb::Preferences saved(prefs);
     EXPECT_EQ(saved.GetString("Level0"), "Finish");
@@ -94,7 +95,7 @@ TEST(SimScenes, LaunchHomeMapPopupAndPlayReachTheLevel) {
     EXPECT_EQ(run.dumps[0]["scene"], "Loading");
     EXPECT_EQ(run.dumps[0]["buttons"], Json::array());
     EXPECT_EQ(run.dumps[1]["scene"], "Home");
-    EXPECT_EQ(run.dumps[1]["buttons"], Json::array({"play", "music", "sound"}));
+    EXPECT_EQ(run.dumps[1]["buttons"], Json::array({"play", "login", "music", "sound"}));
     EXPECT_EQ(run.dumps[2]["scene"], "MapLevel");
     EXPECT_EQ(run.dumps[3]["popup"], (Json{{"level", 1},
                                            {"stars", 0},
