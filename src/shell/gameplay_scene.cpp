@@ -18,6 +18,7 @@
 #include "engine/touch_input.h"
 #include "modes/booster.h"
 #include "modes/count_star_level.h"
+#include "modes/level_banner.h"
 #include "modes/load_mode_game.h"
 #include "modes/mode_panels.h"
 #include "modes/popsicle_controller.h"
@@ -75,6 +76,9 @@ void BuildHud(tb::Node& root, GamePlayController& flow, CountStarLevel& countSta
     flow.movesText =
         MakeText(*movesBadge, "Moves", {0, -0.15f, 0}, 0.85f, tb::Color::White())->text.get();
 
+    // The level's number, so the player always knows which one this is.
+    MakeText(*hud, "LevelNumber", {-3.0f, -1.25f, 0}, 0.34f, tb::Color::Rgb(0xfff3c4))->text->text =
+        "LEVEL " + std::to_string(Contance::CURRENT_LEVEL);
     MakeText(*hud, "ScoreLabel", {1.4f, 0.55f, 0}, 0.36f, tb::Color::Rgb(0xfff3c4))->text->text =
         "SCORE";
     countStar.scoreText =
@@ -313,6 +317,7 @@ void BuildGamePlayScene(tb::Scene& scene) {
     BuildOrderPanel(*root, *templates, *loadMode);
     BuildModePanels(*root, *templates, *flow, *map, *popsicles, *loadMode);
     BuildLevelEnd(*root, *flow, *countStar, *map);
+    BuildLevelBanner(*root, *flow);
     BuildLevelRefusedNotice(*root, *building);
     BuildBoosterSlots(*root, {0, -kOrthographicSize + 1.35f, 0});
 

@@ -1,0 +1,28 @@
+#pragma once
+// The banner that opens a level: its number, its title and its goal in words with the mode's
+// icon. It stays while the board does not yet take swaps and goes as soon as it does.
+#include "platform/node.h"
+
+class GamePlayController;
+
+class LevelBanner : public tb::Component {
+  public:
+    static constexpr float kPopTime = 0.25f;  // growing in and shrinking away
+
+    GamePlayController* flow = nullptr;
+    tb::TextRenderer* levelText = nullptr;
+    tb::TextRenderer* titleText = nullptr;
+    tb::TextRenderer* goalText = nullptr;
+    tb::SpriteRenderer* goalIcon = nullptr;
+
+    void Update(float dt) override;
+    // Whether the banner is on screen (growing, held or shrinking).
+    bool Showing() const;
+
+  private:
+    bool filled_ = false;
+    bool leaving_ = false;
+};
+
+// Builds the banner over the board under `root`, wired to the game flow.
+void BuildLevelBanner(tb::Node& root, GamePlayController& flow);
