@@ -1,6 +1,8 @@
 #pragma once
 // The banner that opens a level: its number, its title and its goal in words with the mode's
 // icon. It stays while the board does not yet take swaps and goes as soon as it does.
+#include <cstddef>
+
 #include "platform/node.h"
 
 class GamePlayController;
@@ -13,13 +15,18 @@ class LevelBanner : public tb::Component {
     tb::TextRenderer* levelText = nullptr;
     tb::TextRenderer* titleText = nullptr;
     tb::TextRenderer* goalText = nullptr;
-    tb::SpriteRenderer* goalIcon = nullptr;
+    tb::SpriteRenderer* goalIcon = nullptr;  // the mode's icon, beside the goal's words
+    tb::Node* goalRow = nullptr;             // the goal's pieces with their counts
+    tb::TextRenderer* hudLevel = nullptr;    // the HUD's level number, filled with the banner's
 
     void Update(float dt) override;
     // Whether the banner is on screen (growing, held or shrinking).
     bool Showing() const;
 
   private:
+    static constexpr size_t kMostGoalIcons = 4;
+    void FillGoalRow();
+
     bool filled_ = false;
     bool leaving_ = false;
 };

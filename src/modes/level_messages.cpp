@@ -21,7 +21,7 @@ std::string GoalWords() {
     switch (ManagerGame::gameMode) {
         case ManagerGame::GameMode::BOSS_BATTLE: {
             const int health = static_cast<int>(std::ceil(std::max(0.f, Contance::bossMaxHealth)));
-            return "Beat the boss: " + Counted(health, "point", "points") + " of health";
+            return "Beat the boss: " + std::to_string(health) + " health";
         }
         case ManagerGame::GameMode::POPSICLE:
             return "Free " + Counted(Contance::popsiclesToCollect, "popsicle", "popsicles");
@@ -40,7 +40,7 @@ std::string GoalLeftWords(const LoadModeGame* modes) {
             if (!modes->bossScript) return "";
             const int health =
                 static_cast<int>(std::ceil(std::max(0.f, modes->bossScript->CurrentHealth())));
-            return "The boss had " + Counted(health, "point", "points") + " of health left";
+            return "The boss had " + std::to_string(health) + " health left";
         }
         case ManagerGame::GameMode::POPSICLE:
             if (!modes->popsicleController) return "";
@@ -51,6 +51,7 @@ std::string GoalLeftWords(const LoadModeGame* modes) {
             return Counted(modes->clearJuiceScript->CrackersLeft(), "cracker", "crackers") +
                    " still to clear";
         default: {
+            // Orders still wanted, counting the pieces each still needs.
             int orders = 0;
             int pieces = 0;
             for (const LoadModeGame::OrderState& order : modes->OrderStates()) {
@@ -81,12 +82,26 @@ std::string WinHeadline(int stars) {
 std::string ModeIcon() {
     switch (ManagerGame::gameMode) {
         case ManagerGame::GameMode::BOSS_BATTLE:
-            return "map_icon_boss";
+            return "map_mode_boss";
         case ManagerGame::GameMode::POPSICLE:
-            return "map_icon_popsicle";
+            return "map_mode_popsicle";
         case ManagerGame::GameMode::CLEAR_JUICE:
-            return "map_icon_juice";
+            return "map_mode_juice";
         default:
-            return "map_icon_order";
+            return "map_mode_order";
     }
+}
+
+std::string GoalPicture(const std::string& objectType, const std::string& color) {
+    if (objectType == "match_object") return color.empty() ? "piece_red" : "piece_" + color;
+    if (objectType == "candy")
+        return color.empty() ? "obstacle_candy_any" : "obstacle_candy_" + color;
+    if (objectType == "honey") return "order_honey_cup";
+    if (objectType == "muffin") return "obstacle_muffin_1";
+    if (objectType == "sugar") return "obstacle_sugar_1";
+    if (objectType == "coconut") return "obstacle_coconut_1";
+    if (objectType == "cow" || objectType == "hatde" || objectType == "yogurt" ||
+        objectType == "ice_cage")
+        return "obstacle_" + objectType;
+    return "map_goal";
 }

@@ -17,3 +17,6 @@ std::string WinHeadline(int stars);
 
 // The picture that stands for the level's mode (its goal icon on the banner).
 std::string ModeIcon();
+
+// The picture of a goal's piece kind ("match_object" with its colour, "candy", "honey", ...).
+std::string GoalPicture(const std::string& objectType, const std::string& color);

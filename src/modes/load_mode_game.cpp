@@ -242,6 +242,7 @@ std::vector<CharacterScript*> LoadModeGame::QueuedCustomers() const {
 void LoadModeGame::ShowGoalsLeft(size_t left) {
     // "+2": orders still to come after the customers in view; nothing when none are left.
     if (txtgoal) txtgoal->text = left > 0 ? "+" + std::to_string(left) : std::string();
+    if (txtgoalLabel) txtgoalLabel->SetActive(left > 0);
 }
 
 // --- pieces for the orders -----------------------------------------------------------------

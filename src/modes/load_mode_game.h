@@ -51,6 +51,7 @@ class LoadModeGame : public tb::Component {
     std::vector<CharacterScript*> listGoalCurrent;
     tb::Node* tempGoal = nullptr;  // holds the waiting customers
     tb::TextRenderer* txtgoal = nullptr;
+    tb::Node* txtgoalLabel = nullptr;  // "waiting" under the count, shown with it
     tb::Node* modeGame = nullptr;
     std::array<std::string, 6> color = {"red", "yellow", "green", "blue", "purple", "orange"};
     tb::Node* Boss = nullptr;

@@ -132,6 +132,16 @@ void BuildOrderPanel(tb::Node& root, tb::Node& templates, LoadModeGame& mode) {
     left.size = 0.42f;
     left.outline = tb::Color::Rgb(0x5a2a12, 0.9f);
     mode.txtgoal = &left;
+    // Says what the count is: that many more customers are waiting for their turn.
+    tb::Node* waiting = goalsLeft->CreateChild("Waiting");
+    waiting->localPosition = {-0.15f, -0.38f, 0};
+    waiting->sortingLayer = SortingLayer::UI;
+    waiting->sortingOrder = 6;
+    tb::TextRenderer& waitingText = waiting->AddText("waiting");
+    waitingText.size = 0.24f;
+    waitingText.outline = tb::Color::Rgb(0x5a2a12, 0.9f);
+    waiting->SetActive(false);
+    mode.txtgoalLabel = waiting;
 
     mode.originGlass = "order_glass";
     mode.honeyCup = "order_honey_cup";

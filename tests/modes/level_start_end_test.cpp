@@ -9,6 +9,7 @@
 #include "board/game_constants.h"
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
+#include "modes/boss_script.h"
 #include "modes/level_banner.h"
 #include "modes/level_messages.h"
 #include "modes/order_support.h"
@@ -228,4 +229,41 @@ TEST(LosePopup, NamesWhatEachModeHadLeft) {
     ASSERT_TRUE(game.opened()) << game.error;
     LoadModeGame& modes = Modes(game.session());
     EXPECT_EQ(GoalLeftWords(&modes), "") << "no order left";
+}
+
+TEST(Hud, BossGoalsSayWhatEachPieceTakesAndHowManyHitsAreLeft) {
+    GameSession session(Shipped(15, 1));
+    std::string error;
+    ASSERT_TRUE(session.Open(&error)) << error;
+    BossScript* boss = session.flow()->bossScript;
+    ASSERT_NE(boss, nullptr);
+    ASSERT_NE(boss->hitsLeft, nullptr);
+    tb::Node* firstGoal = boss->Goal_Boss->Child(0);
+    ASSERT_NE(firstGoal->Find("Hit"), nullptr);
+    EXPECT_EQ(firstGoal->Find("Hit")->text->text, "-5");
+    // 350 health, 5 a hit.
+    const struct {
+        float damage;
+        std::string shown;
+    } cases[] = {{0, "70 hits"}, {5, "69 hits"}, {344, "1 hit"}, {1, ""}, {50, ""}};
+    for (const auto& c : cases) {
+        if (c.damage > 0) boss->HandleHealth(c.damage);
+        EXPECT_EQ(boss->hitsLeft->text->text, c.shown) << c.damage;
+    }
+    EXPECT_EQ(boss->HitsLeft(), 0);
+}
+
+TEST(Hud, TheCountOfWaitingOrdersIsLabelled) {
+    GameFixture game(QuietLevel({{"match_object", "red", 1},
+                                 {"match_object", "blue", 1},
+                                 {"match_object", "yellow", 1},
+                                 {"match_object", "red", 1},
+                                 {"match_object", "blue", 1}}));
+    ASSERT_TRUE(game.opened()) << game.error;
+    LoadModeGame& modes = Modes(game.session());
+    ASSERT_TRUE(WaitForCounter(game.session(), 3));
+    EXPECT_EQ(modes.txtgoal->text, "+1");
+    ASSERT_NE(modes.txtgoalLabel, nullptr);
+    EXPECT_TRUE(modes.txtgoalLabel->activeSelf());
+    EXPECT_EQ(modes.txtgoalLabel->text->text, "waiting");
 }
