@@ -240,6 +240,10 @@ void GamePlayController::UpdateCascade() {
             EndLevelStuck("The board never settles.");
             return;
         }
+        // A long chain of cascades earns a word of praise (not the win's own firing).
+        if (EffectController::effectController && !Contance::GAME_WIN)
+            EffectController::effectController->Praise(
+                EffectController::PraiseForCascade(cascadePasses));
         dropFlag = true;
         SetExecutionDelay(kPhaseWait, kPhaseWait);
     } else {
