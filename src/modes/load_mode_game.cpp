@@ -108,6 +108,13 @@ void LoadModeGame::Start() {
 }
 
 void LoadModeGame::SetRandomBGAndScene() {
+    const std::string_view mode = Trimmed(Contance::MODE);
+    for (const auto& [name, picture] : modeBackdrops) {
+        if (name != mode) continue;
+        if (iBG) iBG->picture = picture;
+        if (iScene) iScene->visible = false;
+        return;
+    }
     if (bg.empty()) return;
     // With a single backdrop there is nothing to choose, and the game's random numbers are left
     // for the board.

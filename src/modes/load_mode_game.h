@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "board/level_records.h"
@@ -64,6 +65,8 @@ class LoadModeGame : public tb::Component {
     tb::Node* Bomb = nullptr;
     std::vector<std::string> scene;  // paired by index with bg
     std::vector<std::string> bg;
+    // The backdrop of each mode by its name; a mode named here uses its own in place of `bg`.
+    std::vector<std::pair<std::string, std::string>> modeBackdrops;
     tb::SpriteRenderer* iScene = nullptr;
     tb::SpriteRenderer* iBG = nullptr;
     std::string originGlass;

@@ -3,6 +3,7 @@
 // customer and flying-item templates.
 #include <string>
 
+#include "board/game_constants.h"
 #include "board/layers.h"
 #include "modes/character_script.h"
 #include "modes/load_mode_game.h"
@@ -97,6 +98,11 @@ void BuildOrderPanel(tb::Node& root, tb::Node& templates, LoadModeGame& mode) {
         mode.iBG = background->sprite.get();
     mode.bg = {"gameplay_bg"};
     mode.scene = {""};
+    // Each mode has its own backdrop, so a boss fight never looks like an order level.
+    mode.modeBackdrops = {{std::string(GameConstants::GAMEMODE_OREDER), "gameplay_bg"},
+                          {std::string(GameConstants::GAMEMODE_BOSS), "gameplay_bg_boss"},
+                          {std::string(GameConstants::GAMEMODE_POSICLE), "gameplay_bg_popsicle"},
+                          {std::string(GameConstants::GAMEMODE_CLEAR_JUICE), "gameplay_bg_juice"}};
 
     tb::Node* modeGame = root.CreateChild("ModeGame");
     mode.modeGame = modeGame;

@@ -17,6 +17,7 @@
 #include "pieces/tile.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/resources.h"
 #include "platform/scene.h"
 
 using namespace ordertest;
@@ -266,4 +267,23 @@ TEST(Hud, TheCountOfWaitingOrdersIsLabelled) {
     ASSERT_NE(modes.txtgoalLabel, nullptr);
     EXPECT_TRUE(modes.txtgoalLabel->activeSelf());
     EXPECT_EQ(modes.txtgoalLabel->text->text, "waiting");
+}
+
+TEST(Backdrop, EachModeHasItsOwn) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"order_fulfillment", "gameplay_bg"},
+        {"boss_battle", "gameplay_bg_boss"},
+        {"popsicle", "gameplay_bg_popsicle"},
+        {"clear_juice", "gameplay_bg_juice"},
+    };
+    for (const auto& [mode, picture] : cases) {
+        LevelSpec spec = QuietLevel({}, mode);
+        spec.extraMembers.push_back("\"bossMaxHealth\": 100");
+        GameFixture game(spec);
+        ASSERT_TRUE(game.opened()) << mode << ": " << game.error;
+        const LoadModeGame& modes = Modes(game.session());
+        ASSERT_NE(modes.iBG, nullptr);
+        EXPECT_EQ(modes.iBG->picture, picture) << mode;
+        EXPECT_TRUE(game->engine().resources().PicturePath(picture).has_value()) << picture;
+    }
 }
