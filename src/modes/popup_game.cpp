@@ -601,9 +601,10 @@ void BuildLevelEnd(tb::Node& root, GamePlayController& flow, CountStarLevel& cou
     tb::Node* backdrop = popups->CreateChild("Backdrop");
     backdrop->sortingLayer = SortingLayer::Popup;
     backdrop->sortingOrder = 0;
-    backdrop->AddSprite("").size = {12.f, 20.f};
+    // Tall enough for the tallest screens.
+    backdrop->AddSprite("").size = {12.f, 26.f};
     backdrop->sprite->color = tb::Color{0.05f, 0.02f, 0.08f, 0.62f};
-    backdrop->AddCollider({12.f, 20.f}, TouchLayer::UI);
+    backdrop->AddCollider({12.f, 26.f}, TouchLayer::UI);
     backdrop->SetActive(false);
     popup->panelPopup = backdrop;
 
