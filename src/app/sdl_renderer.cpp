@@ -96,6 +96,16 @@ Viewport FitViewport(int cameraW, int cameraH, int outputW, int outputH) {
     return v;
 }
 
+void ExtendCameraToOutput(Camera& camera, int outputW, int outputH) {
+    if (outputW <= 0 || outputH <= 0 || camera.pixelWidth <= 0 || camera.pixelHeight <= 0) return;
+    const float tall = std::min(static_cast<float>(outputH) / outputW, kTallestScreen);
+    const int wanted =
+        std::max(kCameraHeight, static_cast<int>(std::lround(camera.pixelWidth * tall)));
+    if (wanted == camera.pixelHeight) return;
+    camera.orthographicSize *= static_cast<float>(wanted) / camera.pixelHeight;
+    camera.pixelHeight = wanted;
+}
+
 // What is known about one picture file: its natural size and, for vector art, its text so that
 // it can be rasterised again at another size without reading the disk.
 struct SdlRenderer::PictureSource {

@@ -48,6 +48,14 @@ struct Viewport {
 // Fits a camera picture of cameraW x cameraH into an output of outputW x outputH, centred.
 Viewport FitViewport(int cameraW, int cameraH, int outputW, int outputH);
 
+// Tall phone screens: the camera shows more of the world above and below, keeping its width
+// and its pixels per unit, so that the picture fills an output up to kTallestScreen (height
+// over width) without bars and the screen's layout stays where it is. Outputs no taller than
+// the camera's own shape, and a camera already fitted, are left alone.
+inline constexpr float kTallestScreen = 21.f / 9.f;
+inline constexpr int kCameraHeight = 960;  // the camera's own height in pixels (9:16)
+void ExtendCameraToOutput(Camera& camera, int outputW, int outputH);
+
 class SdlRenderer : public Renderer {
   public:
     SdlRenderer(SDL_Renderer* renderer, const Resources& resources);

@@ -261,6 +261,14 @@ class InputFeed {
     SDL_Window* window_;
 };
 
+// The open scene's camera takes the window's shape before each frame, so that a scene opened
+// on a tall screen starts with the camera it is drawn with.
+void FitCamera(SDL_Renderer* renderer, Engine& engine) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return;
+    ExtendCameraToOutput(engine.camera(), w, h);
+}
+
 // A seed no two launches share: the system's entropy mixed with the clock.
 uint64_t FreshSeed() {
     std::random_device device;
@@ -371,6 +379,7 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             if (options.press && options.press->frame == i)
                 PressByName(engine, options.press->name);
             if (i == options.frames - 1) renderer.RequestCapture(*options.screenshot);
+            FitCamera(sdlRenderer.get(), engine);
             engine.Frame(kFrameTime);
         }
         if (status == 0 && !renderer.CaptureWritten()) status = 1;
@@ -388,6 +397,7 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             Uint64 now = SDL_GetPerformanceCounter();
             float dt = static_cast<float>((now - last) / ticksPerSecond);
             last = now;
+            FitCamera(sdlRenderer.get(), engine);
             engine.Frame(std::clamp(dt, 0.f, kLongestFrame));
 
             // Vsync paces most displays; the limiter covers those without it and never lets a

@@ -218,6 +218,8 @@ void EffectController::Awake() {
     effectController = this;
     slots_.clear();
     slots_.reserve(kMaxSlots);
+    floaters_.clear();
+    praise_ = nullptr;
     effectsRoot_ = nullptr;
     FindEffectsRoot();
 }
@@ -229,6 +231,8 @@ void EffectController::OnDestroy() {
         for (const Slot& slot : slots_)
             engine().timers().Cancel(slot.release);
     slots_.clear();
+    floaters_.clear();
+    praise_ = nullptr;
     effectsRoot_ = nullptr;
     effectsLife_.reset();
 }
@@ -237,6 +241,8 @@ tb::Node* EffectController::FindEffectsRoot() {
     if (PoolAlive()) return effectsRoot_;
     // The old parent of the pooled nodes is gone, and its nodes with it.
     slots_.clear();
+    floaters_.clear();
+    praise_ = nullptr;
     effectsRoot_ = nullptr;
     tb::Node* found = nullptr;
     if (tb::Scene* scene = node().scene()) found = FindNamed(scene->root(), kEffectsNodeName);

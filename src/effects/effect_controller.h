@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +59,25 @@ class EffectController : public tb::Component {
     // Special effect objects alive now (streaks, bursts, glows, rockets, smoke, trails).
     int SpecialEffectCount() const;
 
+    // The points a clear scored, rising from where it was and fading.
+    void FloatPoints(tb::Vec3 worldPosition, int points);
+    // A word of praise over the board, growing in and fading; a new one replaces the last.
+    void Praise(std::string_view word);
+    // The praise for a turn's cascade pass (1 is the first cascade after the swap's own
+    // clear): a word at a few rising steps, empty between them.
+    static std::string_view PraiseForCascade(int passes);
+    // The praise for two special pieces swapped together.
+    static constexpr std::string_view kComboPraise = "Sweet combo!";
+    // Floating points on screen now, their nodes made so far (reused, never more than
+    // kMaxFloatingPoints), and the praise shown now (empty when none).
+    int FloatingPointsShown() const;
+    int FloatingPointNodes() const { return static_cast<int>(floaters_.size()); }
+    std::string PraiseShown() const;
+
+    static constexpr size_t kMaxFloatingPoints = 12;
+    static constexpr float kFloatSeconds = 0.8f;
+    static constexpr float kPraiseSeconds = 1.1f;
+
     // Rocket timing: flight time per unit of distance, when it starts to vanish (per unit, less
     // a fixed lead), and the destination's turn.
     static constexpr float kRocketSecondsPerUnit = 0.25f;
@@ -98,7 +118,16 @@ class EffectController : public tb::Component {
     tb::Node* FindEffectsRoot();
     bool PoolAlive() const;
 
+    struct Floater {
+        tb::Node* node = nullptr;
+        uint64_t serial = 0;  // when it was last taken; the oldest is taken when all are busy
+    };
+    Floater* TakeFloater();
+    tb::Node* PraiseNode();
+
     std::vector<Slot> slots_;
+    std::vector<Floater> floaters_;
+    tb::Node* praise_ = nullptr;
     tb::Node* effectsRoot_ = nullptr;
     std::weak_ptr<const void> effectsLife_;
     uint64_t serial_ = 0;

@@ -126,10 +126,12 @@ struct EffectController::RocketFlight {
 
 int EffectController::SpecialEffectCount() const {
     if (!PoolAlive()) return 0;
-    // Everything under the root but the reused burst slots.
+    // Everything under the root but the reused burst slots, floating points and praise.
     int count = 0;
     for (const auto& child : effectsRoot_->children())
-        if (!child->IsDestroyed() && child->name() != "Effect") ++count;
+        if (!child->IsDestroyed() && child->name() != "Effect" && child->name() != "Points" &&
+            child->name() != "Praise")
+            ++count;
     return count;
 }
 

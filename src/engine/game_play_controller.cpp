@@ -1,5 +1,6 @@
 #include "engine/game_play_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -10,8 +11,10 @@
 #include "engine/map_controller.h"
 #include "engine/touch_input.h"
 #include "modes/boss_script.h"
+#include "modes/load_mode_game.h"
 #include "modes/popup_game.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
@@ -118,20 +121,58 @@ void GamePlayController::Start() {
     gameInterceptorCount = 0;
     executionDelay = -1.f;
     helpDelay = kHelpDelay;
+    sinceStart_ = 0;
+    inputOpen_ = false;
+    skipping_ = false;
     ManagerGame::MOVE = Contance::LIMIT;
     UpdateMoveDisplay();
 }
 
 void GamePlayController::OnDestroy() {
     if (gamePlayController == this) gamePlayController = nullptr;
+    // A fast forward belongs to this level's bonus and never outlives it.
+    if (skipping_ && IsAwake()) engine().SetStepsPerFrame(1);
+}
+
+bool GamePlayController::ReadyForInput() const {
+    if (ManagerGame::gameState != ManagerGame::GameState::PLAYING) return false;
+    if (hasStartBanner && sinceStart_ < kStartBannerTime) return false;
+    if (ManagerGame::gameMode != ManagerGame::GameMode::ORDER_FULFILLMENT) return true;
+    const LoadModeGame* modes = mapController ? mapController->loadModeGame : nullptr;
+    if (!modes || sinceStart_ >= kLongestFirstCustomerWait) return true;
+    const std::vector<LoadModeGame::OrderState> orders = modes->OrderStates();
+    return orders.empty() ||
+           std::any_of(orders.begin(), orders.end(),
+                       [](const LoadModeGame::OrderState& order) { return order.atCounter; });
+}
+
+void GamePlayController::UpdateBonusSkip() {
+    if (skipping_) {
+        // Back to normal speed as soon as the popup is up (or the level is left undecided).
+        const bool popupUp = popupGame && popupGame->IsOpen(popupGame->dialogWin);
+        if (popupUp || !Contance::GAME_WIN || stuck_) {
+            skipping_ = false;
+            engine().SetStepsPerFrame(1);
+        }
+        return;
+    }
+    if (!Contance::GAME_WIN || stuck_ || !isWinEffect) return;
+    if (popupGame && popupGame->IsOpen(popupGame->dialogWin)) return;
+    const tb::Input& input = engine().input();
+    if (!input.HasTouch() || input.GetTouch(0).phase != tb::TouchPhase::Began) return;
+    skipping_ = true;
+    engine().SetStepsPerFrame(kBonusSkipSteps);
 }
 
 void GamePlayController::Update(float dt) {
+    sinceStart_ += dt;
+    UpdateBonusSkip();
+    if (!inputOpen_) inputOpen_ = ReadyForInput();
     if (stuck_) return;  // the level has ended; only its popup takes touches
     if (ManagerGame::gameState != ManagerGame::GameState::PLAYING) return;
     if (gameInterceptorCount > 0) return;
     // Input first, so a touch of this frame is seen by this frame's flow step.
-    if (isReceivingInput && mapController && mapController->touchInputHandler)
+    if (isReceivingInput && inputOpen_ && mapController && mapController->touchInputHandler)
         mapController->touchInputHandler->UpdateUserInput();
     UpdateGameFlow(dt);
 }
@@ -141,7 +182,7 @@ void GamePlayController::UpdateGameFlow(float dt) {
     if (!mapController->isProcessing) {
         // Idle: count down to the hint. Only a swap re-arms the timer, so the hint shows once
         // per idle period.
-        if (helpDelay > 0 && isTurnHelp) {
+        if (helpDelay > 0 && isTurnHelp && inputOpen_) {
             helpDelay -= dt;
             if (helpDelay <= 0) mapController->ShowHelp();
         }
@@ -203,6 +244,10 @@ void GamePlayController::UpdateCascade() {
             EndLevelStuck("The board never settles.");
             return;
         }
+        // A long chain of cascades earns a word of praise (not the win's own firing).
+        if (EffectController::effectController && !Contance::GAME_WIN)
+            EffectController::effectController->Praise(
+                EffectController::PraiseForCascade(cascadePasses));
         dropFlag = true;
         SetExecutionDelay(kPhaseWait, kPhaseWait);
     } else {

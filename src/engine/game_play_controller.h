@@ -33,6 +33,14 @@ class IIntroduction {
 class GamePlayController : public tb::Component {
   public:
     static constexpr float kHelpDelay = 7.0f;
+    // The level's start banner stays at least this long, and the board takes no swap before it
+    // has gone. In the order mode it stays until the first customer stands at the counter, so
+    // that the first move's pieces count for somebody (never longer than the second bound).
+    static constexpr float kStartBannerTime = 1.8f;
+    static constexpr float kLongestFirstCustomerWait = 10.f;
+    // A tap during the win's bonus runs the rest of it this many steps a frame: the same
+    // specials fire and score the same points, only sooner.
+    static constexpr int kBonusSkipSteps = 8;
     // The first order level and the first boss level open on their guided introduction.
     static constexpr int kOrderIntroductionLevel = 1;
     static constexpr int kBossIntroductionLevel = 15;
@@ -63,6 +71,8 @@ class GamePlayController : public tb::Component {
     float executionDelayTime = -1.f;
     bool isPassFirstTime = false;
 
+    // Whether the scene opens the level with a start banner, which the board waits for.
+    bool hasStartBanner = false;
     // Shown by the start of tutorial levels; the scene sets it.
     tb::Node* introduce = nullptr;
     // The introduction's script on that overlay, told of the level's first match.
@@ -145,6 +155,14 @@ class GamePlayController : public tb::Component {
     void EndLevelStuck(std::string_view message);
     bool Stuck() const { return stuck_; }
 
+    // Whether the board takes the player's swaps yet (the start banner has gone, and in the
+    // order mode the first customer can take pieces).
+    bool InputOpen() const { return inputOpen_; }
+    // Seconds since the level opened.
+    float SinceStart() const { return sinceStart_; }
+    // Whether a tap has sped up the rest of the win's bonus.
+    bool SkippingBonus() const { return skipping_; }
+
     // Raises and lowers the busy counter of long effects; it never goes below 0.
     void AddInterceptor() { ++gameInterceptorCount; }
     void RemoveInterceptor() {
@@ -193,4 +211,10 @@ class GamePlayController : public tb::Component {
     bool firingPass_ = false;
     bool bonusRunning_ = false;  // the moves left are being turned into specials
     bool stuck_ = false;
+    float sinceStart_ = 0;
+    bool inputOpen_ = false;
+    bool skipping_ = false;
+
+    bool ReadyForInput() const;
+    void UpdateBonusSkip();
 };

@@ -8,6 +8,7 @@
 #include "board/game_constants.h"
 #include "board/layers.h"
 #include "board/tile_spawner.h"
+#include "effects/effect_controller.h"
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
 #include "engine/touch_input.h"
@@ -49,6 +50,29 @@ void ExecuteMatched(MapController* controller, Tile* piece, Grid* cell, Tile* me
     controller->ExecuteTile(piece, cell, false, true);
     piece->combinedTarget = nullptr;
 }
+
+// Shows the points a match scored (its own and those of whatever its clears set off at once)
+// rising from the middle of the matched cells, when it goes out of scope.
+class ShowScoredPoints {
+  public:
+    explicit ShowScoredPoints(const std::vector<Grid*>& cells)
+        : cells_(cells), before_(Contance::SCORE) {}
+    ShowScoredPoints(const ShowScoredPoints&) = delete;
+    ShowScoredPoints& operator=(const ShowScoredPoints&) = delete;
+    ~ShowScoredPoints() {
+        const int scored = Contance::SCORE - before_;
+        if (scored <= 0 || cells_.empty() || !EffectController::effectController) return;
+        tb::Vec3 centre{};
+        for (const Grid* cell : cells_)
+            centre = centre + cell->node().WorldPosition();
+        centre = centre * (1.f / static_cast<float>(cells_.size()));
+        EffectController::effectController->FloatPoints(centre, scored);
+    }
+
+  private:
+    const std::vector<Grid*>& cells_;
+    int before_;
+};
 
 void AddPoints(MapController* controller, int points) {
     if (controller != nullptr && controller->countStar != nullptr) {
@@ -103,6 +127,8 @@ bool InputProcessorMatch3::ProcessSwap(Grid* grid1, Grid* grid2) {
         bothSpecial) {
         // The combination opens the processing phase through its own clears.
         controller->ActiveBoosterSwapped(tile1, tile2);
+        if (bothSpecial && EffectController::effectController)
+            EffectController::effectController->Praise(EffectController::kComboPraise);
         return true;
     }
 
@@ -226,6 +252,7 @@ bool InputProcessorMatch3::ActiveMatchProcessAt(Grid* grid, bool swapGem,
     if (originTile->isMoving && !swapGem) return false;
 
     matchedList.clear();
+    const ShowScoredPoints shown(matchedList);
     int lengthCount = 0;
     int dirCount = 0;
     Grid::Direction matchDirection = Grid::UNKNOWN;

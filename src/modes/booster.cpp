@@ -91,7 +91,7 @@ void UsableItem::OnTouch() {
     GamePlayController* flow = GamePlayController::gamePlayController;
     MapController* map = flow ? flow->mapController : nullptr;
     if (ManagerGame::gameState != ManagerGame::GameState::PLAYING || Contance::GAME_WIN || !map ||
-        map->isProcessing || (flow && flow->gameInterceptorCount > 0))
+        map->isProcessing || (flow && (flow->gameInterceptorCount > 0 || !flow->InputOpen())))
         return;
     if (!IsUsable()) {
         OnFailedToUse();

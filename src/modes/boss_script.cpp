@@ -99,6 +99,22 @@ void BossScript::Start() {
     if (forground_healthBar) forground_healthBar->fillAmount = 1;
     if (bossAnimation) bossAnimation->SetAnimation(0, std::string(Contance::NGOI), true);
     GetModeBossItem();
+    ShowHitsLeft();
+}
+
+int BossScript::HitsLeft() const {
+    int strongest = 0;
+    for (const P_Goal_Object& goal : listGoal)
+        strongest = std::max(strongest, goal.value_Goal_Object);
+    if (strongest <= 0) return 0;
+    const float health = std::max(0.f, currentHealth);
+    return static_cast<int>(std::ceil(health / static_cast<float>(strongest)));
+}
+
+void BossScript::ShowHitsLeft() {
+    if (!hitsLeft || !hitsLeft->text) return;
+    const int hits = HitsLeft();
+    hitsLeft->text->text = hits > 0 ? std::to_string(hits) + (hits == 1 ? " hit" : " hits") : "";
 }
 
 void BossScript::OnDestroy() {
@@ -112,6 +128,12 @@ tb::Vec3 BossScript::BossPosition() const {
 
 void BossScript::GetModeBossItem() {
     if (!Goal_Boss) return;
+    if (hitsLeft) {
+        const size_t shown = std::min(listGoal.size(), Goal_Boss->ChildCount());
+        hitsLeft->localPosition =
+            Goal_Boss->localPosition +
+            tb::Vec3{(static_cast<float>(shown) - 2.5f) * 0.72f + 0.55f, 0, 0};
+    }
     for (size_t i = 0; i < listGoal.size() && i < Goal_Boss->ChildCount(); ++i) {
         tb::Node* icon = Goal_Boss->Child(i);
         const std::string key = GoalKey(listGoal[i]);
@@ -129,6 +151,8 @@ void BossScript::GetModeBossItem() {
         } else if (int o = IndexIn(kIconObjects, key); o >= 0) {
             picture = spriteObject[size_t(o)];
         }
+        if (tb::Node* hit = icon->Find("Hit"); hit && hit->text)
+            hit->text->text = "-" + std::to_string(listGoal[i].value_Goal_Object);
         tb::Node* image = icon->Find("Icon");
         if (!image) image = icon;
         if (image->sprite) {
@@ -216,6 +240,7 @@ void BossScript::HandleHealth(float value) {
     if (currentHealth <= 0) return;
     currentHealth = std::max(0.f, currentHealth - value);
     currentPercent -= value / maxHealth * 100.f;
+    ShowHitsLeft();
     if (currentPercent >= 1) {
         // Half-way percentages go to the even neighbour.
         if (textPercent)
@@ -448,7 +473,25 @@ BossScript* BuildBossPanel(tb::Node& root, tb::Node& templates, GamePlayControll
         icon->SetActive(false);
         icon->AddComponent<GoalBoss>();
         MakeSprite(*icon, "Icon", "", {0, 0, 0}, {0.62f, 0.62f}, SortingLayer::UI, 2);
+        // What a piece of this kind does to the boss: the health it takes.
+        tb::Node* hit = icon->CreateChild("Hit");
+        hit->localPosition = {0, -0.42f, 0};
+        hit->sortingLayer = SortingLayer::UI;
+        hit->sortingOrder = 3;
+        tb::TextRenderer& hitText = hit->AddText("");
+        hitText.size = 0.3f;
+        hitText.outline = tb::Color::Rgb(0x5a2a12, 0.9f);
     }
+    // How many hits of the strongest kind would still beat the boss.
+    tb::Node* hitsLeft = panel->CreateChild("HitsLeft");
+    hitsLeft->localPosition = {0, 0, 0};  // after the level's goal icons, once they are known
+    hitsLeft->sortingLayer = SortingLayer::UI;
+    hitsLeft->sortingOrder = 3;
+    tb::TextRenderer& hitsText = hitsLeft->AddText("");
+    hitsText.color = tb::Color::Rgb(0xfff3c4);
+    hitsText.size = 0.32f;
+    hitsText.outline = tb::Color::Rgb(0x5a2a12, 0.9f);
+    script->hitsLeft = hitsLeft;
     script->Goal_Boss = goals;
 
     script->spriteColor = {"piece_red",  "piece_yellow", "piece_green",

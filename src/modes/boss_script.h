@@ -63,6 +63,9 @@ class BossScript : public tb::Component {
     void OnDestroy() override;
 
     float CurrentHealth() const { return currentHealth; }
+    // Hits of the strongest goal kind that would still beat the boss (0 once beaten).
+    int HitsLeft() const;
+    tb::Node* hitsLeft = nullptr;  // "12 hits" beside the goal icons
     float MaxHealth() const { return maxHealth; }
 
     // Shows one icon per goal, named by the goal's key.
@@ -70,6 +73,7 @@ class BossScript : public tb::Component {
     // A piece of the named kind was cleared: it flies to the boss and hurts it a second later.
     void HandleEffectGoal(std::string_view type, Tile* tile);
     void HandleHealth(float value);
+    void ShowHitsLeft();
     // Throws one batch of blockers onto the listed cells.
     void BossDropObstacle_Blocker();
     Grid* GetRandomGrid(const std::vector<Index>& list);

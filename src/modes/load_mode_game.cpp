@@ -108,6 +108,13 @@ void LoadModeGame::Start() {
 }
 
 void LoadModeGame::SetRandomBGAndScene() {
+    const std::string_view mode = Trimmed(Contance::MODE);
+    for (const auto& [name, picture] : modeBackdrops) {
+        if (name != mode) continue;
+        if (iBG) iBG->picture = picture;
+        if (iScene) iScene->visible = false;
+        return;
+    }
     if (bg.empty()) return;
     // With a single backdrop there is nothing to choose, and the game's random numbers are left
     // for the board.
@@ -242,6 +249,7 @@ std::vector<CharacterScript*> LoadModeGame::QueuedCustomers() const {
 void LoadModeGame::ShowGoalsLeft(size_t left) {
     // "+2": orders still to come after the customers in view; nothing when none are left.
     if (txtgoal) txtgoal->text = left > 0 ? "+" + std::to_string(left) : std::string();
+    if (txtgoalLabel) txtgoalLabel->SetActive(left > 0);
 }
 
 // --- pieces for the orders -----------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "board/level_records.h"
@@ -51,6 +52,7 @@ class LoadModeGame : public tb::Component {
     std::vector<CharacterScript*> listGoalCurrent;
     tb::Node* tempGoal = nullptr;  // holds the waiting customers
     tb::TextRenderer* txtgoal = nullptr;
+    tb::Node* txtgoalLabel = nullptr;  // "waiting" under the count, shown with it
     tb::Node* modeGame = nullptr;
     std::array<std::string, 6> color = {"red", "yellow", "green", "blue", "purple", "orange"};
     tb::Node* Boss = nullptr;
@@ -63,6 +65,8 @@ class LoadModeGame : public tb::Component {
     tb::Node* Bomb = nullptr;
     std::vector<std::string> scene;  // paired by index with bg
     std::vector<std::string> bg;
+    // The backdrop of each mode by its name; a mode named here uses its own in place of `bg`.
+    std::vector<std::pair<std::string, std::string>> modeBackdrops;
     tb::SpriteRenderer* iScene = nullptr;
     tb::SpriteRenderer* iBG = nullptr;
     std::string originGlass;

@@ -3,6 +3,7 @@
 // customer and flying-item templates.
 #include <string>
 
+#include "board/game_constants.h"
 #include "board/layers.h"
 #include "modes/character_script.h"
 #include "modes/load_mode_game.h"
@@ -101,6 +102,11 @@ void BuildOrderPanel(tb::Node& root, tb::Node& templates, LoadModeGame& mode) {
         mode.iBG = background->sprite.get();
     mode.bg = {"gameplay_bg"};
     mode.scene = {""};
+    // Each mode has its own backdrop, so a boss fight never looks like an order level.
+    mode.modeBackdrops = {{std::string(GameConstants::GAMEMODE_OREDER), "gameplay_bg"},
+                          {std::string(GameConstants::GAMEMODE_BOSS), "gameplay_bg_boss"},
+                          {std::string(GameConstants::GAMEMODE_POSICLE), "gameplay_bg_popsicle"},
+                          {std::string(GameConstants::GAMEMODE_CLEAR_JUICE), "gameplay_bg_juice"}};
 
     tb::Node* modeGame = root.CreateChild("ModeGame");
     mode.modeGame = modeGame;
@@ -136,6 +142,16 @@ void BuildOrderPanel(tb::Node& root, tb::Node& templates, LoadModeGame& mode) {
     left.size = 0.42f;
     left.outline = tb::Color::Rgb(0x5a2a12, 0.9f);
     mode.txtgoal = &left;
+    // Says what the count is: that many more customers are waiting for their turn.
+    tb::Node* waiting = goalsLeft->CreateChild("Waiting");
+    waiting->localPosition = {-0.15f, -0.38f, 0};
+    waiting->sortingLayer = SortingLayer::UI;
+    waiting->sortingOrder = 6;
+    tb::TextRenderer& waitingText = waiting->AddText("waiting");
+    waitingText.size = 0.24f;
+    waitingText.outline = tb::Color::Rgb(0x5a2a12, 0.9f);
+    waiting->SetActive(false);
+    mode.txtgoalLabel = waiting;
 
     mode.originGlass = "order_glass";
     mode.honeyCup = "order_honey_cup";

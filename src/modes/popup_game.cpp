@@ -7,6 +7,8 @@
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
 #include "modes/count_star_level.h"
+#include "modes/level_messages.h"
+#include "modes/load_mode_game.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -174,6 +176,25 @@ void PopupGame::Win() {
     CheckTitleAndScore();
     Open(dialogWin, kDialogSlideTime, false);
     CheckStars();
+    ShowLine(dialogWin, "Headline",
+             WinHeadline(CountStarLevel::StarsFor(Contance::SCORE, Contance::SCORES)), -1.55f);
+}
+
+void PopupGame::ShowLine(tb::Node* dialog, std::string_view name, const std::string& words,
+                         float y) {
+    if (!dialog) return;
+    tb::Node* line = dialog->Find(name);
+    if (!line) {
+        line = dialog->CreateChild(std::string(name));
+        line->localPosition = {0, y, 0};
+        line->sortingLayer = SortingLayer::Popup;
+        line->sortingOrder = 3;  // over the dialog, with its other content
+        tb::TextRenderer& text = line->AddText("");
+        text.size = 0.5f;
+        text.color = tb::Color::Rgb(0xffe066);
+        text.outline = tb::Color::Rgb(0x5a2a12, 0.95f);
+    }
+    if (line->text) line->text->text = words;
 }
 
 void PopupGame::CheckTitleAndScore() {
@@ -211,6 +232,10 @@ void PopupGame::CheckStars() {
 }
 
 void PopupGame::Lose() {
+    const LoadModeGame* modes = gamePlayController && gamePlayController->mapController
+                                    ? gamePlayController->mapController->loadModeGame
+                                    : nullptr;
+    ShowLine(dialogLose, "GoalLeft", GoalLeftWords(modes), 0.2f);
     Open(dialogLose, kDialogSlideTime, false);
 }
 
@@ -585,9 +610,10 @@ void BuildLevelEnd(tb::Node& root, GamePlayController& flow, CountStarLevel& cou
     tb::Node* backdrop = popups->CreateChild("Backdrop");
     backdrop->sortingLayer = SortingLayer::Popup;
     backdrop->sortingOrder = 0;
-    backdrop->AddSprite("").size = {12.f, 20.f};
+    // Tall enough for the tallest screens.
+    backdrop->AddSprite("").size = {12.f, 26.f};
     backdrop->sprite->color = tb::Color{0.05f, 0.02f, 0.08f, 0.62f};
-    backdrop->AddCollider({12.f, 20.f}, TouchLayer::UI);
+    backdrop->AddCollider({12.f, 26.f}, TouchLayer::UI);
     backdrop->SetActive(false);
     popup->panelPopup = backdrop;
 

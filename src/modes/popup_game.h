@@ -4,6 +4,7 @@
 // touch handling that presses the interface's buttons, and the scene assembly of the popups,
 // the star meter and the win celebration.
 #include <string>
+#include <string_view>
 
 #include "platform/node.h"
 #include "platform/routine.h"
@@ -64,6 +65,8 @@ class PopupGame : public tb::Component {
 
     void Win();
     void Lose();
+    // A line of words on a dialog, made on its first use.
+    void ShowLine(tb::Node* dialog, std::string_view name, const std::string& words, float y);
     void BeforeLose();
     void Button_Yes_BuyMove();
     void Button_Close_BuyMove();

@@ -53,6 +53,13 @@ Camera& Engine::camera() {
 }
 
 void Engine::Frame(float dt) {
+    // Read at each step: a step may end the fast forward.
+    for (int step = 0; step < stepsPerFrame_; ++step)
+        Step(dt);
+    Draw();
+}
+
+void Engine::Step(float dt) {
     clock_.Advance(dt);
     wallClock_.Tick(dt);
     input_->BeginFrame();
@@ -69,7 +76,9 @@ void Engine::Frame(float dt) {
     scenes_->Persistent().PurgeDestroyed();
     if (Scene* scene = scenes_->Active()) scene->PurgeDestroyed();
     scenes_->EndOfFrame();
+}
 
+void Engine::Draw() {
     if (renderer_) {
         Camera& cam = camera();
         drawList_.clear();

@@ -50,6 +50,11 @@ class Engine {
 
     void Frame(float dt);
 
+    // Fast forward: each Frame then runs `steps` updates of `dt` before it draws once, so a
+    // stretch of the game plays exactly as it would at normal speed, only sooner. 1 is normal.
+    void SetStepsPerFrame(int steps) { stepsPerFrame_ = steps < 1 ? 1 : steps; }
+    int StepsPerFrame() const { return stepsPerFrame_; }
+
     Clock& clock() { return clock_; }
     // The date and time of day; it moves with every frame once it has been set.
     WallClock& wallClock() { return wallClock_; }
@@ -97,6 +102,10 @@ class Engine {
     Camera fallbackCamera_;
     std::vector<DrawCommand> drawList_;
     bool quitRequested_ = false;
+    int stepsPerFrame_ = 1;
+
+    void Step(float dt);
+    void Draw();
 };
 
 }  // namespace tb

@@ -1,5 +1,6 @@
 #include "shell/gameplay_scene.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/touch_input.h"
 #include "modes/booster.h"
 #include "modes/count_star_level.h"
+#include "modes/level_banner.h"
 #include "modes/load_mode_game.h"
 #include "modes/mode_panels.h"
 #include "modes/popsicle_controller.h"
@@ -38,8 +40,28 @@ namespace {
 // for the HUD.
 constexpr float kOrthographicSize = 8.6f;
 constexpr float kBoardY = -1.0f;
+// Half the visible height on the tallest screen the camera extends to (21:9): what is meant to
+// be off screen waits beyond it.
+constexpr float kTallestHalfHeight = kOrthographicSize * (21.f / 9.f) / (16.f / 9.f);
+// The backdrop's own size, a 9:16 picture a little larger than the screen.
+constexpr tb::Vec2 kBackdropSize{2 * kOrthographicSize * 0.5625f + 0.2f,
+                                 2 * kOrthographicSize + 0.2f};
 // Where the board waits before it slides in when play starts.
 constexpr float kBoardStartX = 12.0f;
+
+// Keeps the backdrop covering the camera's view on any screen shape, scaled evenly so that its
+// picture is never stretched (a tall screen crops its sides a little).
+class CoverTheView : public tb::Component {
+  public:
+    void Update(float /*dt*/) override {
+        tb::Scene* scene = node().scene();
+        if (!scene || !node().sprite) return;
+        const tb::Camera& camera = scene->camera;
+        const float scale = std::max(2 * camera.HalfWidth() / (kBackdropSize.x - 0.2f),
+                                     2 * camera.orthographicSize / (kBackdropSize.y - 0.2f));
+        node().sprite->size = kBackdropSize * std::max(1.f, scale);
+    }
+};
 
 tb::Node* AddTemplate(tb::Node& templates, std::unique_ptr<tb::Node> made) {
     return made ? templates.AddChild(std::move(made)) : nullptr;
@@ -78,6 +100,9 @@ void BuildHud(tb::Node& root, GamePlayController& flow, CountStarLevel& countSta
     flow.movesText =
         MakeText(*movesBadge, "Moves", {0, -0.15f, 0}, 0.85f, tb::Color::White())->text.get();
 
+    // The level's number, so the player always knows which one this is.
+    MakeText(*hud, "LevelNumber", {-3.0f, -1.25f, 0}, 0.34f, tb::Color::Rgb(0xfff3c4))->text->text =
+        "LEVEL " + std::to_string(Contance::CURRENT_LEVEL);
     MakeText(*hud, "ScoreLabel", {1.4f, 0.55f, 0}, 0.36f, tb::Color::Rgb(0xfff3c4))->text->text =
         "SCORE";
     countStar.scoreText =
@@ -100,7 +125,7 @@ void BuildBottle(tb::Node& root, NoMoreMoveBottle& bottle) {
     // The bottle rises from below the screen into the middle of the board, and goes back.
     tb::Node* points = root.CreateChild("BottlePoints");
     tb::Node* origin = points->CreateChild("Origin");
-    origin->localPosition = {0, -kOrthographicSize - 3.0f, 0};
+    origin->localPosition = {0, -kTallestHalfHeight - 3.0f, 0};
     tb::Node* showup = points->CreateChild("Showup");
     showup->localPosition = {0, kBoardY - 0.5f, 0};
 
@@ -236,8 +261,8 @@ void BuildGamePlayScene(tb::Scene& scene) {
 
     tb::Node* background = root->CreateChild("Background");
     background->sortingLayer = SortingLayer::Background;
-    background->AddSprite("gameplay_bg").size = {2 * kOrthographicSize * 0.5625f + 0.2f,
-                                                 2 * kOrthographicSize + 0.2f};
+    background->AddSprite("gameplay_bg").size = kBackdropSize;
+    background->AddComponent<CoverTheView>();
 
     tb::Node* templates = root->CreateChild("Templates");
     templates->SetActive(false);
@@ -317,6 +342,7 @@ void BuildGamePlayScene(tb::Scene& scene) {
     BuildOrderPanel(*root, *templates, *loadMode);
     BuildModePanels(*root, *templates, *flow, *map, *popsicles, *loadMode);
     BuildLevelEnd(*root, *flow, *countStar, *map);
+    BuildLevelBanner(*root, *flow);
     BuildLevelRefusedNotice(*root, *building);
     BuildBoosterSlots(*root, {0, -kOrthographicSize + 1.35f, 0});
     // The coins panel the offer of moves opens when the coins fall short.

@@ -124,6 +124,7 @@ bool GameSession::AtRest() const {
     GamePlayController* controller = flow();
     MapController* board = map();
     if (!controller || !board) return false;
+    if (!controller->InputOpen()) return false;
     if (board->isProcessing || controller->gameInterceptorCount > 0) return false;
     if (!board->processingGrids.empty() || board->isSwapping) return false;
     if (board->HasMovingPiece()) return false;

@@ -111,6 +111,8 @@ TEST(TurnBoard, SwapWithNoMovesLeftIsPlayedButNotCounted) {
     GameFixture game(RedLineLevel());
     ASSERT_TRUE(game.opened());
     GameSession& s = game.session();
+    // The opening settle's state check has run: none is left to see the moves run out.
+    s.Wait(0.6f);
     ManagerGame::MOVE = 0;
     const int swapsBefore = ManagerGame::SPAW_TIME;
     s.Swap(2, 0, Grid::RIGHT);

@@ -331,9 +331,8 @@ TEST(WinSequence, TheFiringPassOutlivesThePiecesItsBlastsTake) {
         int column, row;
         Grid::Direction direction;
     };
-    const Move moves[] = {{0, 1, Grid::RIGHT}, {2, 2, Grid::TOP}, {0, 2, Grid::RIGHT},
-                          {2, 1, Grid::RIGHT}, {2, 0, Grid::TOP}, {4, 0, Grid::TOP},
-                          {3, 2, Grid::TOP}};
+    const Move moves[] = {
+        {0, 1, Grid::RIGHT}, {2, 2, Grid::TOP}, {1, 2, Grid::TOP}, {0, 0, Grid::TOP}};
     for (const Move& move : moves) {
         if (session.LevelOver()) break;
         session.Swap(move.column, move.row, move.direction);

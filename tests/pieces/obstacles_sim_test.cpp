@@ -237,37 +237,39 @@ TEST(ObstacleGames, AChestnutLeavesOnItsExitCellAtTheTurnsEndAndCounts) {
     EXPECT_EQ(after["processing"], false);
 }
 
-// A chestnut that starts on its exit cell waits there while its customer walks in, and leaves
-// with the first turn that ends once the customer stands at the counter.
+// A chestnut that starts on its exit cell waits there while its customer is still in the queue,
+// and leaves with the first turn that ends with its customer at the counter.
 TEST(ObstacleGames, AChestnutWaitsOnItsExitCellForItsCustomer) {
     ObstacleLevel level;
     level.rows = {"BGBG", "GOYB", "RRGR", "BHGB"};
     level.legend['H'] = R"({"type": "hatde"})";
     level.layers = R"({"18": {"1_0": {"type": "hatde_grid", "data": 0}}})";
-    level.goals = R"([{"type": "order", "object_type": "hatde", "value": 1},
-                      {"type": "order", "object_type": "match_object", "color": "blue",
-                       "value": 30}])";
-    // The first swap comes before the customers reach the counter.
-    const std::string opening = "dump\nswap 2 1 right\nrest\ndump\nwait 4\ndump\n";
-    SimRun run = Play(level, opening);
+    // Three customers fill the counter; the chestnut's is fourth in line.
+    level.goals =
+        R"([{"type": "order", "object_type": "match_object", "color": "blue", "value": 30},
+                      {"type": "order", "object_type": "match_object", "color": "green", "value": 30},
+                      {"type": "order", "object_type": "match_object", "color": "red", "value": 30},
+                      {"type": "order", "object_type": "hatde", "value": 1}])";
+    SimRun run = Play(level, "dump\nswap 2 1 right\nrest\ndump\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    ASSERT_EQ(run.dumps.size(), 3u);
+    ASSERT_EQ(run.dumps.size(), 2u);
     EXPECT_EQ(CellAt(run.dumps[0], 1, 0)["tile"]["type"], "hatde");
     EXPECT_EQ(run.dumps[1]["moves"], 19);
-    EXPECT_FALSE(run.dumps[1]["goals"]["orders"][0]["atCounter"]);
+    EXPECT_FALSE(run.dumps[1]["goals"]["orders"][3]["atCounter"]);
     EXPECT_EQ(CellAt(run.dumps[1], 1, 0)["tile"]["type"], "hatde");
     EXPECT_EQ(Wanted(run.dumps[1], "hatde"), 1);
 
-    const Json& hint = run.dumps[2]["hint"];
-    ASSERT_FALSE(hint.is_null());
-    const int c = hint[0][0], r = hint[0][1], c2 = hint[1][0], r2 = hint[1][1];
-    const char* dir = c2 > c ? "right" : c2 < c ? "left" : r2 > r ? "up" : "down";
-    run = Play(level, opening + "swap " + std::to_string(c) + " " + std::to_string(r) + " " + dir +
-                          "\nrest\ndump\n");
+    // The chestnut's customer first in line: the board opens once it is at the counter, and the
+    // first turn's end sends the chestnut to it.
+    level.goals = R"([{"type": "order", "object_type": "hatde", "value": 1},
+                      {"type": "order", "object_type": "match_object", "color": "blue",
+                       "value": 30}])";
+    run = Play(level, "swap 2 1 right\nrest\ndump\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    ASSERT_EQ(run.dumps.size(), 4u);
-    EXPECT_EQ(CountType(run.dumps[3], "hatde"), 0);
-    EXPECT_LE(Wanted(run.dumps[3], "hatde"), 0) << "the chestnut order is still open";
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_TRUE(run.dumps[0]["goals"]["orders"][0]["atCounter"]);
+    EXPECT_EQ(CountType(run.dumps[0], "hatde"), 0);
+    EXPECT_LE(Wanted(run.dumps[0], "hatde"), 0);
 }
 
 TEST(ObstacleGames, TheDumpShowsEachObstaclesStage) {

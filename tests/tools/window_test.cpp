@@ -370,6 +370,25 @@ TEST(WindowScreenshot, KeepsThePortraitPictureInsideOtherWindowShapes) {
     }
 }
 
+TEST(WindowScreenshot, ALevelFillsATallPhoneScreenWithoutBars) {
+    // 20:9 and 19.5:9 phones: the backdrop reaches every edge, the board keeps its size.
+    const struct {
+        const char* size;
+        int width, height;
+    } cases[] = {{"432x960", 432, 960}, {"444x960", 444, 960}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        Picture shot = Screenshot(20, std::string("--level 5 --size ") + c.size);
+        ASSERT_EQ(shot.width, c.width);
+        ASSERT_EQ(shot.height, c.height);
+        // The scene's clear colour (a dark plum) or black would show in a bar.
+        const auto bare = [](uint32_t rgb) { return rgb == 0u || rgb == 0x3b1f4au; };
+        for (int x : {2, c.width / 2, c.width - 3})
+            for (int y : {1, 6, c.height - 7, c.height - 2})
+                EXPECT_FALSE(bare(shot.At(x, y))) << x << "," << y;
+    }
+}
+
 TEST(WindowScreenshot, TellsThePlayerOnScreenWhenProgressCannotBeSaved) {
     // A folder with someone's files in it where the preferences file should be: it is left
     // alone, and the player sees that nothing will be kept.
