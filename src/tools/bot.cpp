@@ -513,7 +513,15 @@ std::optional<LevelToPlay> FindLevel(const std::string& name, const tb::Resource
     if (AllDigits(name) && std::stoi(name) >= 1) {
         level.number = std::stoi(name);
         const std::string resource = "MapTangberry" + std::to_string(level.number);
-        const std::optional<std::string> found = resources.LoadText(resource);
+        // Looked for where the game looks, so that a number with no level is reported once,
+        // by the bot, and not also by the resource loader's warning.
+        const std::filesystem::path& dir = resources.AssetsDir();
+        std::error_code failed;
+        const bool exists =
+            std::filesystem::is_regular_file(dir / (resource + ".json"), failed) ||
+            std::filesystem::is_regular_file(dir / "levels" / (resource + ".json"), failed);
+        const std::optional<std::string> found =
+            exists ? resources.LoadText(resource) : std::nullopt;
         if (!found) {
             *error = "there is no level " + name + " (no " + resource + " among the levels)";
             return std::nullopt;
