@@ -405,7 +405,7 @@ std::string PlayOneAsText(const LevelToPlay& level, uint64_t seed, const std::st
 void DrawProgress(std::ostream& err, const std::string& level, size_t done, size_t total) {
     constexpr int kWidth = 30;
     const int filled = total ? static_cast<int>(done * kWidth / total) : kWidth;
-    err << "\r" << level << " [" << std::string(static_cast<size_t>(filled), '#')
+    err << "\rlevel " << level << " [" << std::string(static_cast<size_t>(filled), '#')
         << std::string(static_cast<size_t>(kWidth - filled), ' ') << "] " << done << "/" << total
         << std::flush;
 }
@@ -493,7 +493,7 @@ bool PlayRuns(const LevelToPlay& level, const std::vector<uint64_t>& seeds,
         if (!ok && active.empty()) break;
     }
     if (progress)
-        *progress << "\r" << std::string(level.name.size() + 50, ' ') << "\r" << std::flush;
+        *progress << "\r" << std::string(level.name.size() + 56, ' ') << "\r" << std::flush;
     return ok;
 }
 
