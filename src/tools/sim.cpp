@@ -36,6 +36,7 @@
 #include "platform/preferences.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "platform/social_client.h"
 #include "platform/ui.h"
 #include "shell/all_button.h"
 #include "shell/all_panel.h"
@@ -43,6 +44,7 @@
 #include "shell/level_map.h"
 #include "shell/loading.h"
 #include "shell/popup_start.h"
+#include "shell/social.h"
 #include "shell/saved_progress.h"
 #include "shell/scenes.h"
 #include "shell/tips.h"
@@ -349,6 +351,35 @@ Json IntroductionOf(GameSession& session) {
     return state;
 }
 
+// The social side: whether logged in, the friend rows shown (name and tick) and the outbox's
+// lines this run.
+Json SocialOf(GameSession& session) {
+    tb::SocialClient& client = session.engine().social();
+    Json state;
+    state["loggedIn"] = session.engine().prefs().GetInt("loginfb", 0) == 1;
+    tb::Scene* scene = session.engine().scenes().Active();
+    FriendPanel* friends = scene ? scene->root().GetComponentInChildren<FriendPanel>() : nullptr;
+    if (friends) {
+        Json rows = Json::array();
+        for (size_t i = 0; i < friends->friendList.size(); ++i) {
+            tb::Node* row = friends->friendList[i];
+            const std::string name =
+                row->ChildCount() > 3 && row->Child(3)->text ? row->Child(3)->text->text : "";
+            const bool ticked = i < friends->friendToggle.size() && friends->friendToggle[i]->isOn;
+            rows.push_back({{"name", name}, {"ticked", ticked}});
+        }
+        state["friends"] = rows;
+        state["invitePanel"] = friends->invitePanel && friends->invitePanel->ActiveInHierarchy();
+    }
+    if (auto* local = dynamic_cast<tb::LocalSocialClient*>(&client)) {
+        Json outbox = Json::array();
+        for (const std::string& line : local->Outbox())
+            outbox.push_back(Json::parse(line, nullptr, false));
+        state["outbox"] = outbox;
+    }
+    return state;
+}
+
 // The tips browser while it is open: the tip shown and its text.
 Json TipsOf(GameSession& session) {
     tb::Scene* scene = session.engine().scenes().Active();
@@ -391,6 +422,7 @@ Json Dump(GameSession& session) {
     state["audio"] = AudioOf(session);
     if (Json intro = IntroductionOf(session); !intro.is_null()) state["introduction"] = intro;
     if (Json tips = TipsOf(session); !tips.is_null()) state["tips"] = tips;
+    state["social"] = SocialOf(session);
     Json cells = Json::array();
     if (map)
         for (const Grid* grid : map->gridList)
@@ -681,6 +713,12 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     bool allLevels = false;
     app.add_flag("--all-levels", allLevels,
                  "Every level on the map can be opened; nothing is saved for it");
+    std::string login = "succeed", friendsReplyFile;
+    app.add_option("--login", login, "How a login ends: succeed (default) or cancel")
+        ->check(CLI::IsMember({"succeed", "cancel"}));
+    app.add_option("--friends-reply", friendsReplyFile,
+                   "File whose text is the reply to the friend list request (default: the "
+                   "friends of the profile)");
     bool tutorials = false;
     app.add_flag("--tutorials", tutorials,
                  "Teaching material on: the tips button, and the guided introductions of the "
@@ -736,7 +774,24 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
         }
     }
 
+    std::optional<std::string> friendsReply;
+    if (!friendsReplyFile.empty()) {
+        std::string text;
+        const std::string problem = ReadText(friendsReplyFile, text);
+        if (!problem.empty()) {
+            err << "sim: cannot read the friends reply " << friendsReplyFile << ": " << problem
+                << "\n";
+            return 2;
+        }
+        friendsReply = std::move(text);
+    }
+
     GameSession session(options);
+    if (auto* social = dynamic_cast<tb::LocalSocialClient*>(&session.engine().social())) {
+        social->loginAnswer = login == "cancel" ? tb::LocalSocialClient::LoginAnswer::Cancel
+                                                : tb::LocalSocialClient::LoginAnswer::Succeed;
+        social->friendsReply = friendsReply;
+    }
     tb::Preferences& saved = session.engine().prefs();
     if (!saved.NotSavedReason().empty())
         err << "sim: progress cannot be saved to " << saved.Path() << ": " << saved.NotSavedReason()
