@@ -166,7 +166,10 @@ void FriendPanel::LoadFriendImgFromID(bool pictureFetched, const std::string& pi
 
 void FriendPanel::InviteFriends(bool value) {
     ClickSound();
-    if (invitePanel) invitePanel->SetActive(value);
+    if (!invitePanel) return;
+    // Closing moves the panel above the screen; showing it again brings it back.
+    if (value) invitePanel->localPosition = {0, 0, 0};
+    invitePanel->SetActive(value);
 }
 
 void FriendPanel::SellectAll() {

@@ -44,9 +44,9 @@
 #include "shell/level_map.h"
 #include "shell/loading.h"
 #include "shell/popup_start.h"
-#include "shell/social.h"
 #include "shell/saved_progress.h"
 #include "shell/scenes.h"
+#include "shell/social.h"
 #include "shell/tips.h"
 #include "tools/game_session.h"
 
