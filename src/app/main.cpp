@@ -1,5 +1,7 @@
 // Entry point of the game binary: the window by default, or a tool named as the first argument.
 // Each subcommand has its own small function; the options of the game itself live on the root.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
@@ -16,7 +18,9 @@
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
+#include "platform/wall_clock.h"
 #include "shell/level_map.h"
+#include "tools/bot.h"
 #include "tools/level_tool.h"
 #include "tools/sim.h"
 #include "tools/soak.h"
@@ -40,6 +44,12 @@ int RunSim(int argc, char** argv) {
 int RunSoak(int argc, char** argv) {
     std::vector<std::string> args(argv + 2, argv + argc);
     return RunSoakCommand(args, std::cout, std::cerr);
+}
+
+// The bot draws its progress bar only for a person watching a terminal.
+int RunBot(int argc, char** argv) {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return RunBotCommand(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }
 
 int RunMakeSounds(const std::string& dir) {
@@ -91,6 +101,7 @@ int CheckLevelToOpen(const tb::app::WindowOptions& window, const std::string& fi
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "sim") return RunSim(argc, argv);
     if (argc >= 2 && std::string_view(argv[1]) == "soak") return RunSoak(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "bot") return RunBot(argc, argv);
 
     CLI::App app{"Tangberry, a match-3 puzzle game of fruit, juice and sweets"};
     app.require_subcommand(0, 1);
@@ -103,6 +114,8 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     app.add_option("--prefs", prefs, "Saved preferences file (\":memory:\" saves nothing)");
     app.add_option("--seed", window.seed, "Seed of the random numbers");
+    std::string now;
+    app.add_option("--now", now, "The wall clock at the start, ISO 8601 (default: the system's)");
     app.add_option("--screenshot", screenshot,
                    "Run without a display and save the last frame as PNG");
     app.add_option("--frames", window.frames, "Frames to run before the screenshot")
@@ -155,6 +168,7 @@ int main(int argc, char** argv) {
 
     app.add_subcommand("sim", "Play a level headless from a script (see README)");
     app.add_subcommand("soak", "Play levels headless with random moves, checking every turn");
+    app.add_subcommand("bot", "Play levels headless many times and report how hard they are");
 
     CLI::App* makeSounds =
         app.add_subcommand("make-sounds", "Write the synthesised sound effects as WAV files");
@@ -202,6 +216,15 @@ int main(int argc, char** argv) {
         window.swap = swap;
     }
 
+    if (!now.empty()) {
+        window.now = tb::ParseIso8601(now);
+        if (!window.now) {
+            std::cerr
+                << "tangberry: --now needs a date and time such as 2026-12-24T10:00:00Z, not '"
+                << now << "'\n";
+            return kUsageError;
+        }
+    }
     if (levelNumber > 0) window.level = levelNumber;
     if (!scene.empty()) window.scene = scene;
     if (!pressName.empty()) window.press = tb::app::WindowOptions::Press{pressName, pressFrame};

@@ -303,6 +303,7 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     engineOptions.prefsPath = options.prefsPath;
     engineOptions.seed = options.seed;
     Engine engine(engineOptions);
+    if (options.now) engine.wallClock().Set(*options.now);
     if (engine.resources().AssetsDir().empty()) log::warn("No assets folder found");
     engine.SetAudio(OpenAudio(engine.resources()));
     NotSavedNotice::ShowIfNeeded(engine);

@@ -37,6 +37,8 @@ struct WindowOptions {
         int frame = 30;
     };
     std::optional<Press> press;
+    // The wall clock at the start, in seconds since 1970 (the system's time when not given).
+    std::optional<int64_t> now;
 };
 
 // Runs the game until the window is closed or the back key quits (0), or, with a screenshot

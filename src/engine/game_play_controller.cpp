@@ -112,6 +112,7 @@ void GamePlayController::Start() {
     executeFlag = false;
     finalTryFlag = false;
     bonusingFlag = false;
+    bonusRunning_ = false;
     gameInterceptorCount = 0;
     executionDelay = -1.f;
     helpDelay = kHelpDelay;
@@ -231,6 +232,8 @@ void GamePlayController::OnTileFinishedMoving() {
 
 bool GamePlayController::MayReshuffle(bool anyPieceToDeal) {
     if (stuck_) return false;
+    // A decided level is over: a reshuffle would only play under its popup.
+    if (Contance::GAME_WIN || Contance::GAME_LOSE) return false;
     // Without a piece to deal a reshuffle changes nothing, and after several in a row that
     // found no move the board cannot offer one: either way the player could only wait.
     if (!anyPieceToDeal || reshufflesInARow >= kMaxReshufflesInARow) {

@@ -191,5 +191,6 @@ class GamePlayController : public tb::Component {
     uint64_t stateChecks_ = 0;  // level state checks started, so the latest one decides
     bool girlStarted_ = false;
     bool firingPass_ = false;
+    bool bonusRunning_ = false;  // the moves left are being turned into specials
     bool stuck_ = false;
 };

@@ -166,6 +166,11 @@ void PopupGame::Reset() {
 void PopupGame::Win() {
     if (winShown_ || !IsAwake()) return;  // the first settled pass opens it; later ones find it
     winShown_ = true;
+    // A level won under the pause dialog ends the pause: the result is what the player sees.
+    if (IsOpen(dialogPause)) {
+        Contance::GAME_PAUSE = false;
+        Close(dialogPause, kOffScreenY, kPauseSlideTime, true);
+    }
     CheckTitleAndScore();
     Open(dialogWin, kDialogSlideTime, false);
     CheckStars();

@@ -54,6 +54,7 @@ Camera& Engine::camera() {
 
 void Engine::Frame(float dt) {
     clock_.Advance(dt);
+    wallClock_.Tick(dt);
     input_->BeginFrame();
 
     scenes_->Persistent().UpdateComponents(dt);

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/renderer.h"
 #include "platform/scene.h"
+#include "platform/wall_clock.h"
 
 namespace tb {
 
@@ -50,6 +51,8 @@ class Engine {
     void Frame(float dt);
 
     Clock& clock() { return clock_; }
+    // The date and time of day; it moves with every frame once it has been set.
+    WallClock& wallClock() { return wallClock_; }
     Random& random() { return *random_; }
     TweenManager& tweens() { return *tweens_; }
     Timers& timers() { return *timers_; }
@@ -78,6 +81,7 @@ class Engine {
   private:
     EngineOptions options_;
     Clock clock_;
+    WallClock wallClock_;
     std::unique_ptr<Random> random_;
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<Preferences> prefs_;

@@ -8,6 +8,8 @@
 #include "platform/ui.h"
 #include "shell/all_button.h"
 #include "shell/audio_setting.h"
+#include "shell/daily_reward.h"
+#include "shell/free_coins.h"
 #include "shell/panel_widgets.h"
 #include "shell/popup_start.h"
 #include "shell/social.h"
@@ -148,7 +150,6 @@ namespace {
 constexpr int kOrderDimmer = 100;
 constexpr int kOrderPanel = 110;
 constexpr int kOrderDialog = 140;
-constexpr int kOrderQuit = 160;
 
 // The tab buttons beside the map hide while anything of the panel's covers the map.
 class SideButtons : public tb::Component {
@@ -232,11 +233,9 @@ SidePanelParts BuildSidePanel(tb::Node& panels, tb::Node& buttons, float halfWid
         return node;
     };
     tb::Node* reward = page("DailyReward");
-    panel::Label(*reward, "Text", "Come back every day\nfor a sweet gift!", {0, 1, 0}, 0.55f,
-                 kOrderPanel + 2);
+    DailyRewardedController* daily = BuildDailyRewardPage(*reward, kOrderPanel + 2);
     tb::Node* freeCoins = page("GetCoinFree");
-    panel::Label(*freeCoins, "Text", "Free coins are\non their way!", {0, 1, 0}, 0.55f,
-                 kOrderPanel + 2);
+    BuildFreeCoinsPage(*freeCoins, kOrderPanel + 2);
     tb::Node* shopPage = page("Shop");
     PopupStartController* shop = BuildShopPage(*shopPage, kOrderPanel + 2);
     tb::Node* settings = page("Setting");
@@ -276,6 +275,8 @@ SidePanelParts BuildSidePanel(tb::Node& panels, tb::Node& buttons, float halfWid
             *bar, std::string(tab.name), "popup_panel", at, {1.4f, 1.1f}, kOrderDimmer - 2,
             [allPanel, name = std::string(tab.name)] { allPanel->OnClickButton(name); });
         panel::Label(button->node(), "Label", tab.label, {0, 0, 0}, 0.36f, kOrderDimmer - 1);
+        if (tab.name == AllPanel::kTabReward)
+            daily->notifyRwd = BuildRewardBadge(button->node(), kOrderDimmer);
     }
     auto* watcher = holder->AddComponent<SideButtons>();
     watcher->bar = bar;

@@ -16,6 +16,7 @@
 #include "engine/map_controller.h"
 #include "engine/no_more_move_bottle.h"
 #include "engine/touch_input.h"
+#include "modes/booster.h"
 #include "modes/count_star_level.h"
 #include "modes/load_mode_game.h"
 #include "modes/mode_panels.h"
@@ -315,6 +316,7 @@ void BuildGamePlayScene(tb::Scene& scene) {
     BuildModePanels(*root, *templates, *flow, *map, *popsicles, *loadMode);
     BuildLevelEnd(*root, *flow, *countStar, *map);
     BuildLevelRefusedNotice(*root, *building);
+    BuildBoosterSlots(*root, {0, -kOrthographicSize + 1.35f, 0});
     BuildTips(*root, *touch, map->pauseBT);
     BuildIntroduction(*root, *flow, *map, *loadMode);
 

@@ -1,5 +1,7 @@
 #include "shell/music_controller.h"
 
+#include "shell/ads.h"
+
 #include "board/game_constants.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -29,7 +31,7 @@ void MusicController::OnDestroy() {
     if (music == this) music = nullptr;
 }
 
-void MusicController::Start(std::string_view clip, float volume, bool loop) {
+void MusicController::StartClip(std::string_view clip, float volume, bool loop) {
     if (!IsAwake()) return;
     tb::AudioBackend& audio = engine().audio();
     audio.StopMusic();
@@ -42,7 +44,7 @@ void MusicController::Start(std::string_view clip, float volume, bool loop) {
 void MusicController::PlayTrack(size_t index) {
     if (index >= musicClips.size()) return;
     const float volume = index < bg_Volume.size() ? bg_Volume[index] : 1.f;
-    Start(musicClips[index], volume, true);
+    StartClip(musicClips[index], volume, true);
 }
 
 void MusicController::PlayOnMap() {
@@ -70,13 +72,13 @@ void MusicController::PlayWin() {
     if (isRunOne) return;
     isRunOne = true;
     // The jingle is heard once over the result popup rather than repeated behind it.
-    Start(Win, Win_Volume, false);
+    StartClip(Win, Win_Volume, false);
 }
 
 void MusicController::PlayLose() {
     if (isRunOneLose) return;
     isRunOneLose = true;
-    Start(Lose, Lose_Volume, false);
+    StartClip(Lose, Lose_Volume, false);
 }
 
 void MusicController::MusicOn() {
@@ -104,4 +106,5 @@ void CreateAudioControllers(tb::Engine& engine) {
     tb::Node& persistent = engine.scenes().Persistent().root();
     if (!SoundController::sound) persistent.CreateChild("Sound")->AddComponent<SoundController>();
     if (!MusicController::music) persistent.CreateChild("Music")->AddComponent<MusicController>();
+    EnsureAds(engine);
 }

@@ -56,9 +56,12 @@ class MusicController : public tb::Component {
     static constexpr std::string_view kJingleWin = "music_win";
     static constexpr std::string_view kJingleLose = "music_lose";
 
+    // The component's own start stays visible beside the helper below that shares its name.
+    using tb::Component::Start;
+
   private:
     void PlayTrack(size_t index);
-    void Start(std::string_view clip, float volume, bool loop);
+    void StartClip(std::string_view clip, float volume, bool loop);
 
     std::string playing_;
 };

@@ -9,9 +9,11 @@
 #include "shell/all_button.h"
 #include "shell/all_panel.h"
 #include "shell/audio_setting.h"
+#include "shell/coins.h"
 #include "shell/level_map.h"
 #include "shell/music_controller.h"
 #include "shell/panel_widgets.h"
+#include "shell/spins.h"
 
 namespace {
 
@@ -62,4 +64,20 @@ void AddMapPanels(tb::Scene& scene) {
             if (map) map->SetCovered(covered);
         });
     if (map) parts.allButton->closePlayPopup = [map] { map->BackKey(); };
+    // The lucky wheel's icon beside the tab buttons, and the coins panel it opens when a spin
+    // cannot be paid.
+    tb::Node& panels = Slot(scene, "Panels");
+    BuyCoinsController* buyCoins = BuildBuyCoinsPanel(panels, 150);
+    buyCoins->allPanel = parts.allPanel;
+    tb::Node* bar = Slot(scene, "SideButtonSlot").Find("SideButtons");
+    // The wheel and the coins panel share the side panel's shade, so that the map's buttons
+    // stand back while they are up.
+    tb::Node* dimmer = parts.allPanel ? parts.allPanel->firstPanel : nullptr;
+    if (dimmer) {
+        buyCoins->backdrop->Destroy();
+        buyCoins->backdrop = dimmer;
+    }
+    Spins* wheel = BuildWheel(panels, bar ? *bar : Slot(scene, "SideButtonSlot"), {6.0f, 0, 0},
+                              dimmer, buyCoins);
+    wheel->allpanel = parts.allPanel;
 }

@@ -39,9 +39,10 @@ std::string getDataValueForKey(const Json& dict, const std::string& key) {
 
 void LoginFB::Awake() {
     tb::Preferences& prefs = engine().prefs();
-    // The very first start begins with no coins.
+    // The very first start begins with no coins. A balance already saved (by a copy of the game
+    // from before this mark existed) is the player's and stays.
     if (prefs.GetInt("firstCoins", 0) == 0) {
-        prefs.SetInt("coins", 0);
+        if (!prefs.HasKey("coins")) prefs.SetInt("coins", 0);
         prefs.SetInt("firstCoins", 1);
         prefs.Flush();
     }

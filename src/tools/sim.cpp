@@ -20,6 +20,7 @@
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
 #include "engine/touch_input.h"
+#include "modes/booster.h"
 #include "modes/boss_script.h"
 #include "modes/clear_juice_script.h"
 #include "modes/count_star_level.h"
@@ -32,14 +33,18 @@
 #include "pieces/tile_hooks.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/social_client.h"
 #include "platform/ui.h"
+#include "platform/wall_clock.h"
+#include "shell/ads.h"
 #include "shell/all_button.h"
 #include "shell/all_panel.h"
+#include "shell/daily_reward.h"
 #include "shell/introduction.h"
 #include "shell/level_map.h"
 #include "shell/loading.h"
@@ -47,6 +52,7 @@
 #include "shell/saved_progress.h"
 #include "shell/scenes.h"
 #include "shell/social.h"
+#include "shell/spins.h"
 #include "shell/tips.h"
 #include "tools/game_session.h"
 
@@ -308,6 +314,37 @@ Json BoostersOf(GameSession& session) {
                         prefs.GetInt("numberitem3", 0)});
 }
 
+// The daily reward: the day to claim next (1 to 5) and whether it can be claimed now.
+Json DailyRewardOf(GameSession& session) {
+    tb::Engine& engine = session.engine();
+    const int dateCount = std::clamp(engine.prefs().GetInt("datecount", 0), 0, 4);
+    return {{"day", dateCount + 1},
+            {"due", DailyReward::ClaimDue(engine.prefs(), engine.wallClock().Now())}};
+}
+
+// The lucky wheel on the map: open, turning, how a spin is paid, the last slot and the result.
+Json WheelOf(GameSession& session) {
+    tb::Scene* scene = session.engine().scenes().Active();
+    const Spins* wheel = scene ? scene->root().GetComponentInChildren<Spins>() : nullptr;
+    if (!wheel) return nullptr;
+    return {{"open", wheel->IsOpen()},
+            {"turning", wheel->Turning()},
+            {"pay", Spins::stateSpins == 1   ? Json("stars")
+                    : Spins::stateSpins == 2 ? Json("coins")
+                                             : Json(nullptr)},
+            {"slot", wheel->numberItem},
+            {"pointer", wheel->SlotAtPointer()},
+            {"result", wheel->ResultShown() ? Json(wheel->ResultMessage()) : Json(nullptr)}};
+}
+
+// The advert card while one is up.
+Json AdvertOf() {
+    if (!ads::instance) return nullptr;
+    const AdvertCard* card = ads::instance->service().Card();
+    if (!card) return nullptr;
+    return {{"rewarded", card->rewarded}, {"remaining", Rounded(std::max(0.f, card->Remaining()))}};
+}
+
 // The saved switches, and what the sound output is doing.
 Json AudioOf(GameSession& session) {
     tb::Engine& engine = session.engine();
@@ -419,6 +456,11 @@ Json Dump(GameSession& session) {
     if (levelMap) state["levels"] = LevelsOf(session, *levelMap);
     if (Json panels = PanelsOf(session); !panels.is_null()) state["panel"] = panels;
     state["boosters"] = BoostersOf(session);
+    state["totalStars"] = session.engine().prefs().GetInt("totalStars", 0);
+    state["now"] = tb::FormatIso8601(session.engine().wallClock().Now());
+    state["dailyReward"] = DailyRewardOf(session);
+    state["wheel"] = WheelOf(session);
+    state["advert"] = AdvertOf();
     state["audio"] = AudioOf(session);
     if (Json intro = IntroductionOf(session); !intro.is_null()) state["introduction"] = intro;
     if (Json tips = TipsOf(session); !tips.is_null()) state["tips"] = tips;
@@ -513,6 +555,9 @@ class ScriptRunner {
         if (command == "dump") return DumpState(parts);
         if (command == "press") return Press(parts);
         if (command == "back") return Back(parts);
+        if (command == "advance") return Advance(parts);
+        if (command == "drag-booster") return DragBooster(parts);
+        if (command == "ads") return Ads(parts);
         return Fail("unknown command '" + command + "'");
     }
 
@@ -672,6 +717,63 @@ class ScriptRunner {
         return true;
     }
 
+    // Presses on a booster's slot, slides onto the cell in column C, row R (or where it would be,
+    // off the board), and lets go: three frames.
+    bool DragBooster(const std::vector<std::string>& parts) {
+        if (!Expect(parts, 3, 3, "drag-booster hammer|column|row COLUMN ROW")) return false;
+        tb::Scene* scene = session_.engine().scenes().Active();
+        Booster* booster = nullptr;
+        if (tb::Node* row = scene ? scene->root().Find("GamePlayRoot/Boosters") : nullptr)
+            if (tb::Node* slot = row->Find("Booster_" + parts[1]))
+                booster = slot->GetComponent<Booster>();
+        if (!booster) return Fail("no booster '" + parts[1] + "' on this screen");
+        int column = 0, row = 0;
+        if (!ParseInt(parts[2], column) || !ParseInt(parts[3], row) || std::abs(column) > 20 ||
+            std::abs(row) > 20)
+            return Fail("a cell is two whole numbers from -20 to 20, column then row");
+        Grid* origin = session_.GridAt(0, 0);
+        if (!origin) return Fail("there is no board to drag onto");
+        const tb::Camera& camera = session_.engine().camera();
+        const tb::Vec3 corner = origin->node().WorldPosition();
+        const tb::Vec2 from = camera.WorldToScreen(booster->node().WorldPosition().xy());
+        const tb::Vec2 to = camera.WorldToScreen(
+            {corner.x + static_cast<float>(column), corner.y + static_cast<float>(row)});
+        tb::Input& input = session_.engine().input();
+        input.PushDown(from);
+        session_.Frame();
+        input.PushMove(to);
+        session_.Frame();
+        input.PushUp(to);
+        session_.Frame();
+        return true;
+    }
+
+    // Moves the wall clock on by HOURS (game time stands still).
+    bool Advance(const std::vector<std::string>& parts) {
+        if (!Expect(parts, 1, 1, "advance HOURS")) return false;
+        double hours = 0;
+        try {
+            size_t used = 0;
+            hours = std::stod(parts[1], &used);
+            if (used != parts[1].size() || !std::isfinite(hours) || std::abs(hours) > 87600)
+                throw std::invalid_argument("hours");
+        } catch (...) {
+            return Fail("advance needs hours from -87600 to 87600, not '" + parts[1] + "'");
+        }
+        session_.engine().wallClock().Advance(hours * 3600.0);
+        return true;
+    }
+
+    bool Ads(const std::vector<std::string>& parts) {
+        if (!Expect(parts, 1, 1, "ads player|finished|skipped|failed|notready")) return false;
+        AdvertMode mode = AdvertMode::Player;
+        if (!ParseAdvertMode(parts[1], mode))
+            return Fail("unknown advert outcome '" + parts[1] + "'");
+        if (!ads::instance) return Fail("no advert service is running");
+        ads::instance->service().mode = mode;
+        return true;
+    }
+
     bool DumpState(const std::vector<std::string>& parts) {
         if (!Expect(parts, 0, 0, "dump")) return false;
         // Flushed at once, so that a program driving the game through a pipe sees each state as
@@ -719,6 +821,11 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     app.add_option("--friends-reply", friendsReplyFile,
                    "File whose text is the reply to the friend list request (default: the "
                    "friends of the profile)");
+    std::string now, advertMode = "player";
+    app.add_option("--now", now, "Wall clock at the start, ISO 8601 (default: the system's)");
+    app.add_option("--ads", advertMode,
+                   "How adverts end: player (default), finished, skipped, failed, notready")
+        ->check(CLI::IsMember({"player", "finished", "skipped", "failed", "notready"}));
     bool tutorials = false;
     app.add_flag("--tutorials", tutorials,
                  "Teaching material on: the tips button, and the guided introductions of the "
@@ -786,7 +893,17 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
         friendsReply = std::move(text);
     }
 
+    std::optional<int64_t> startAt;
+    if (!now.empty()) {
+        startAt = tb::ParseIso8601(now);
+        if (!startAt) {
+            err << "sim: --now needs a date and time such as 2026-12-24T10:00:00Z, not '" << now
+                << "'\n";
+            return 2;
+        }
+    }
     GameSession session(options);
+    if (startAt) session.engine().wallClock().Set(*startAt);
     if (auto* social = dynamic_cast<tb::LocalSocialClient*>(&session.engine().social())) {
         social->loginAnswer = login == "cancel" ? tb::LocalSocialClient::LoginAnswer::Cancel
                                                 : tb::LocalSocialClient::LoginAnswer::Succeed;
@@ -797,9 +914,7 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
         err << "sim: progress cannot be saved to " << saved.Path() << ": " << saved.NotSavedReason()
             << "\n";
     if (coins >= 0) {
-        // A balance saved by an earlier start: the first start's set-up does not clear it.
         saved.SetInt("coins", coins);
-        saved.SetInt("firstCoins", 1);
         saved.Flush();
     }
     std::string error;
@@ -807,6 +922,9 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
         err << "sim: " << error << "\n";
         return 2;
     }
+    AdvertMode mode = AdvertMode::Player;
+    ParseAdvertMode(advertMode, mode);
+    if (ads::instance) ads::instance->service().mode = mode;
     ScriptRunner runner(session, out, err);
     if (!runner.CheckMap()) return 2;
     std::string line;

@@ -8,8 +8,10 @@
 
 #include "board/game_constants.h"
 #include "board/grid.h"
+#include "board/tile_data.h"
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
+#include "engine/no_more_move_bottle.h"
 #include "modes/combo_controller.h"
 #include "modes/count_star_level.h"
 #include "modes/popup_game.h"
@@ -322,6 +324,46 @@ TEST(WinSequence, TheFiringPassOutlivesThePiecesItsBlastsTake) {
         session.Frame();
     EXPECT_TRUE(Contance::GAME_WIN);
     EXPECT_EQ(popup->ShownPopup(), "win");
+}
+
+// Once the level is decided, a turn that ends on a board with no move left neither reshuffles
+// (the bottle would play under the popup) nor holds the busy counter.
+TEST(LevelDecided, ABoardWithNoMoveIsNotReshuffled) {
+    struct Case {
+        const char* name;
+        bool win, lose, reshuffles;
+    };
+    const std::vector<Case> cases = {
+        {"in play", false, false, true},
+        {"won", true, false, false},
+        {"lost", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFixture game(SmallBoard());
+        ASSERT_TRUE(game.opened()) << game.error;
+        MapController* map = game->map();
+        ASSERT_NE(map->noMoreMoveBottle, nullptr);
+        // Four colours in a pattern no single swap can line up.
+        const TileData::TileColor colors[] = {TileData::TileColor::blue, TileData::TileColor::green,
+                                              TileData::TileColor::orange,
+                                              TileData::TileColor::purple};
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 4; ++col)
+                game->GridAt(col, r)->tile->SetTileData(
+                    TileData(TileData::TileType::match_object, colors[(col + 2 * r) % 4]));
+        ASSERT_FALSE(map->mapConditionChecker->CheckAvailableMove());
+        Contance::GAME_WIN = c.win;
+        Contance::GAME_LOSE = c.lose;
+        // A turn ends.
+        map->canRunFinishTurn = false;
+        map->FinishProcessingPhase(true);
+        EXPECT_EQ(map->noMoreMoveBottle->animating, c.reshuffles);
+        EXPECT_EQ(game->flow()->gameInterceptorCount, c.reshuffles ? 1 : 0);
+        EXPECT_FALSE(game->flow()->Stuck());
+        Contance::GAME_WIN = false;
+        Contance::GAME_LOSE = false;
+    }
 }
 
 // --- pause, switches and the back key ---------------------------------------------------

@@ -319,7 +319,8 @@ TEST_F(LevelMapTest, ADamagedMapFileShowsANoticeAndNoButtons) {
         // Only the side panel's tabs are left to press, none of the map's.
         for (tb::Button* b : tb::PressableButtons(engine.scenes().Active()->root()))
             EXPECT_TRUE(b->buttonName == "reward" || b->buttonName == "getcoin" ||
-                        b->buttonName == "shop" || b->buttonName == "setting")
+                        b->buttonName == "shop" || b->buttonName == "setting" ||
+                        b->buttonName == "spins")
                 << b->buttonName;
         EXPECT_FALSE(prefs().HasKey("Level0")) << "nothing is opened by a map not shown";
         Frames(10);

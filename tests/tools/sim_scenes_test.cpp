@@ -74,7 +74,8 @@ TEST(SimScenes, AFreshInstallOpensTheMapWithOnlyLevelOneOpenAndNext) {
         EXPECT_FALSE(map["levels"][k]["next"]) << k + 1;
     }
     EXPECT_EQ(Level(map, 15)["mode"], "boss_battle");
-    EXPECT_EQ(map["buttons"], Json::array({"level1", "reward", "getcoin", "shop", "setting"}));
+    EXPECT_EQ(map["buttons"],
+              Json::array({"level1", "reward", "getcoin", "shop", "setting", "spins"}));
 
     tb::Preferences saved(prefs);
     EXPECT_EQ(saved.GetString("Level0"), "Finish");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/preferences.h"
 #include "support/temp_dir.h"
 #include "tools/sim.h"
 
@@ -155,15 +156,21 @@ TEST(SimSocial, SharingWhileLoggedOutLogsInAndSharesWithoutWaiting) {
     EXPECT_EQ(outbox[0]["link"], "https://store.example/app/tangberry.match3");
 }
 
-TEST(SimSocial, TheFirstStartSetsTheCoinsAndLaterStartsLeaveThem) {
-    TempDir dir;
-    const std::string prefs = (dir.path() / "prefs.sqlite").string();
-    SocialRun first = Sim({"--scene", "Home", "--prefs", prefs}, "dump\n");
-    ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.dumps[0]["coins"], 0);
-    SocialRun later = Sim({"--scene", "Home", "--prefs", prefs, "--coins", "40"}, "dump\n");
-    ASSERT_EQ(later.status, 0) << later.err;
-    EXPECT_EQ(later.dumps[0]["coins"], 40);
+TEST(SimSocial, TheFirstStartSetsTheCoinsAndASavedBalanceStays) {
+    for (bool saved : {false, true}) {
+        TempDir dir;
+        const std::string prefs = (dir.path() / "prefs.sqlite").string();
+        {
+            tb::Preferences store(prefs);
+            if (saved) store.SetInt("coins", 40);
+        }
+        SocialRun run = Sim({"--scene", "Home", "--prefs", prefs}, "dump\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.dumps[0]["coins"], saved ? 40 : 0);
+        tb::Preferences store(prefs);
+        EXPECT_EQ(store.GetInt("firstCoins", 0), 1);
+        EXPECT_TRUE(store.HasKey("coins"));
+    }
 }
 
 }  // namespace
