@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
     app.add_option("--assets", window.assetsDir, "Folder with the game's assets")
         ->check(CLI::ExistingDirectory);
     app.add_option("--prefs", prefs, "Saved preferences file (\":memory:\" saves nothing)");
-    app.add_option("--seed", window.seed, "Seed of the random numbers");
+    app.add_option("--seed", window.seed,
+                   "Seed of the random numbers (default: a fresh one for every level)");
     std::string now;
     app.add_option("--now", now, "The wall clock at the start, ISO 8601 (default: the system's)");
     app.add_option("--screenshot", screenshot,

@@ -10,7 +10,9 @@ namespace tb::app {
 struct WindowOptions {
     std::string assetsDir;  // empty: found the usual way
     std::string prefsPath;  // ":memory:" for a run that saves nothing
-    uint64_t seed = 1;
+    // The seed of the random numbers; without one every level opened draws a fresh seed, so
+    // levels that share a layout do not start with the same pieces every time.
+    std::optional<uint64_t> seed;
     std::optional<std::string> screenshot;  // PNG to write after `frames` frames
     int frames = 120;
     int width = 540;

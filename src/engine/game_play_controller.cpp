@@ -104,7 +104,9 @@ void GamePlayController::Start() {
         for (const auto& child : overlay->children())
             StretchBar(child.get(), s);
 
-    // A fresh flow: nothing pending, the first phase step runs at once.
+    // A fresh flow: nothing pending, the first phase step runs at once. The game state left by
+    // the previous level (a replay opens this scene again) waits for this one's entrance.
+    ManagerGame::gameState = ManagerGame::GameState::STARTUP;
     isReceivingInput = true;
     dropFlag = false;
     dropDiagonalFlag = false;

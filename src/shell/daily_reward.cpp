@@ -360,6 +360,7 @@ NotifyRwd* BuildRewardBadge(tb::Node& button, int order) {
     badge->localPosition = {0.55f, 0.45f, 0};
     notify->circle = panel::Picture(*badge, "Circle", "ui_badge", {0, 0, 0}, {0.55f, 0.55f}, order);
     panel::Label(*badge, "Mark", "!", {0, 0, 0}, 0.36f, order + 1);
+    badge->SetActive(false);
     notify->badge = badge;
     return notify;
 }

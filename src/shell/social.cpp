@@ -39,8 +39,8 @@ std::string getDataValueForKey(const Json& dict, const std::string& key) {
 
 void LoginFB::Awake() {
     tb::Preferences& prefs = engine().prefs();
-    // The very first start begins with no coins. A balance already saved (by a copy of the game
-    // from before this mark existed) is the player's and stays.
+    // The very first start begins with no coins. A balance already saved (by a build from before
+    // this marker existed) is the player's and is kept.
     if (prefs.GetInt("firstCoins", 0) == 0) {
         if (!prefs.HasKey("coins")) prefs.SetInt("coins", 0);
         prefs.SetInt("firstCoins", 1);

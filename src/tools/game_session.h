@@ -67,7 +67,8 @@ class GameSession {
     GamePlayController* flow() const;
     Grid* GridAt(int column, int row) const;
     const SessionOptions& options() const { return options_; }
-    // Game seconds since the scene opened.
+    // Game seconds since the session opened (not reset when a scene opens, so a script can
+    // time a replay or the next level against what came before).
     double Time() const;
     int64_t FrameCount() const;
 

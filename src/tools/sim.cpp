@@ -318,8 +318,11 @@ Json BoostersOf(GameSession& session) {
 Json DailyRewardOf(GameSession& session) {
     tb::Engine& engine = session.engine();
     const int dateCount = std::clamp(engine.prefs().GetInt("datecount", 0), 0, 4);
+    tb::Scene* scene = engine.scenes().Active();
+    const NotifyRwd* badge = scene ? scene->root().GetComponentInChildren<NotifyRwd>() : nullptr;
     return {{"day", dateCount + 1},
-            {"due", DailyReward::ClaimDue(engine.prefs(), engine.wallClock().Now())}};
+            {"due", DailyReward::ClaimDue(engine.prefs(), engine.wallClock().Now())},
+            {"badge", badge ? Json(badge->Shown()) : Json(nullptr)}};
 }
 
 // The lucky wheel on the map: open, turning, how a spin is paid, the last slot and the result.
@@ -822,7 +825,9 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
                    "File whose text is the reply to the friend list request (default: the "
                    "friends of the profile)");
     std::string now, advertMode = "player";
-    app.add_option("--now", now, "Wall clock at the start, ISO 8601 (default: the system's)");
+    // A fixed start by default, so that the same script prints the same bytes on any day.
+    app.add_option("--now", now,
+                   "Wall clock at the start, ISO 8601 (default 2026-01-01T00:00:00Z)");
     app.add_option("--ads", advertMode,
                    "How adverts end: player (default), finished, skipped, failed, notready")
         ->check(CLI::IsMember({"player", "finished", "skipped", "failed", "notready"}));
@@ -894,7 +899,8 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     }
 
     std::optional<int64_t> startAt;
-    if (!now.empty()) {
+    if (now.empty()) now = "2026-01-01T00:00:00Z";
+    {
         startAt = tb::ParseIso8601(now);
         if (!startAt) {
             err << "sim: --now needs a date and time such as 2026-12-24T10:00:00Z, not '" << now

@@ -86,35 +86,37 @@ TEST(ScoreMeter, FillAdvancesByTheBandItLandsIn) {
             << c.t[0] << "/" << c.t[1] << "/" << c.t[2] << " score " << c.score;
 }
 
-// Points added in one go light only the star of the band the score lands in.
-TEST(ScoreMeter, OnlyTheLandingBandsStarLights) {
+// A star is lit on the meter exactly when the win popup would count it: at every band edge, and
+// for every band a single score skips over.
+TEST(ScoreMeter, StarsLitAreTheStarsTheScoreEarns) {
     struct Case {
-        int points;
-        std::array<bool, 3> lit;
-        float fill;
+        std::vector<int> points;  // added one after another from 0
+        int lit;
     };
     const std::vector<Case> cases = {
-        {500, {false, false, false}, 0.175f},
-        {2000, {true, false, false}, 0.7f},  // exactly the second threshold
-        {2500, {false, true, false}, 0.75f},
-        {3500, {false, false, true}, 1.f},
+        {{500}, 0},     {{999}, 0},     {{1000}, 1},      {{1001}, 1}, {{1999}, 1}, {{2000}, 2},
+        {{2001}, 2},    {{2500}, 2},    {{2999}, 2},      {{3000}, 3}, {{3500}, 3}, {{999, 1}, 1},
+        {{1999, 1}, 2}, {{2999, 1}, 3}, {{500, 2600}, 3},  // the second skips the second band
     };
     for (const Case& c : cases) {
         GameFixture game(SmallBoard());
         ASSERT_TRUE(game.opened()) << game.error;
         CountStarLevel* meter = game->map()->countStar;
         ASSERT_NE(meter, nullptr);
-        ASSERT_NE(meter->ProgressStar, nullptr);
         Contance::SCORES = {1000, 2000, 3000};
         Contance::SCORE = 0;
-        meter->ProgressStar->fillAmount = 0;
-        meter->CountStar(c.points);
-        EXPECT_EQ(Contance::SCORE, c.points);
-        EXPECT_EQ(Shown(meter->star1), c.lit[0]) << c.points;
-        EXPECT_EQ(Shown(meter->star2), c.lit[1]) << c.points;
-        EXPECT_EQ(Shown(meter->star3), c.lit[2]) << c.points;
-        EXPECT_NEAR(meter->ProgressStar->fillAmount, c.fill, 1e-5) << c.points;
-        EXPECT_EQ(meter->scoreText->text, std::to_string(c.points));
+        int total = 0;
+        for (int points : c.points) {
+            meter->CountStar(points);
+            total += points;
+        }
+        const std::string name = std::to_string(total);
+        ASSERT_EQ(Contance::SCORE, total);
+        ASSERT_EQ(CountStarLevel::StarsFor(total, Contance::SCORES), c.lit) << name;
+        EXPECT_EQ(Shown(meter->star1), c.lit >= 1) << name;
+        EXPECT_EQ(Shown(meter->star2), c.lit >= 2) << name;
+        EXPECT_EQ(Shown(meter->star3), c.lit >= 3) << name;
+        EXPECT_EQ(meter->scoreText->text, name);
     }
 }
 
@@ -199,7 +201,7 @@ TEST(WinPopup, BestScoreIsKeptUnlessBeaten) {
         EXPECT_EQ(prefs.GetInt("BestScore7", 0), c.best);
         EXPECT_EQ(popup->title->text, "7");
         EXPECT_EQ(popup->score->text, "Your score: " + std::to_string(c.score));
-        EXPECT_EQ(popup->bestScore->text, "Best your score: " + std::to_string(c.best));
+        EXPECT_EQ(popup->bestScore->text, "Best score: " + std::to_string(c.best));
     }
 }
 

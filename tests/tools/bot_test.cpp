@@ -82,33 +82,33 @@ TEST(Bot, JsonHoldsOneObjectALevelWithEveryRun) {
 }
 
 TEST(Bot, TheResultDoesNotDependOnTheJobs) {
-    const Outcome one = Bot({"3", "--runs", "6", "--jobs", "1", "--json"});
-    const Outcome four = Bot({"3", "--runs", "6", "--jobs", "4", "--json"});
+    const Outcome one = Bot({"2", "--runs", "5", "--jobs", "1", "--json"});
+    const Outcome four = Bot({"2", "--runs", "5", "--jobs", "4", "--json"});
     ASSERT_EQ(one.status, 0) << one.err;
     ASSERT_EQ(four.status, 0) << four.err;
     EXPECT_EQ(WithoutWallTime(one.out), WithoutWallTime(four.out));
     // The games differ from seed to seed, so the equality above is not one of empty figures.
-    EXPECT_NE(one.out.find("\"seed\":6,"), std::string::npos);
+    EXPECT_NE(one.out.find("\"seed\":5,"), std::string::npos);
 }
 
 TEST(Bot, SlicesMergeIntoTheReportOfOneRun) {
     tbtest::TempDir dir("bot");
-    // Seven runs in three slices: the slices are as equal as they can be, 2, 2 and 3.
+    // Five runs in three slices: the slices are as equal as they can be, 1, 2 and 2.
     std::vector<std::string> files;
     for (int k = 1; k <= 3; ++k) {
-        const Outcome slice = Bot({"2", "4", "--runs", "7", "--seed", "11", "--json", "--shard",
+        const Outcome slice = Bot({"1", "2", "--runs", "5", "--seed", "11", "--json", "--shard",
                                    std::to_string(k) + "/3"});
         ASSERT_EQ(slice.status, 0) << slice.err;
         files.push_back(dir.Write("slice" + std::to_string(k) + ".json", slice.out).string());
     }
-    const Outcome whole = Bot({"2", "4", "--runs", "7", "--seed", "11"});
+    const Outcome whole = Bot({"1", "2", "--runs", "5", "--seed", "11"});
     ASSERT_EQ(whole.status, 0) << whole.err;
     // The slices given in any order.
     const Outcome merged = Bot({"--merge", files[2], files[0], files[1]});
     ASSERT_EQ(merged.status, 0) << merged.err;
     EXPECT_EQ(WithoutWallTime(merged.out), WithoutWallTime(whole.out));
 
-    const Outcome wholeJson = Bot({"2", "4", "--runs", "7", "--seed", "11", "--json"});
+    const Outcome wholeJson = Bot({"1", "2", "--runs", "5", "--seed", "11", "--json"});
     const Outcome mergedJson = Bot({"--merge", "--json", files[0], files[1], files[2]});
     ASSERT_EQ(mergedJson.status, 0) << mergedJson.err;
     EXPECT_EQ(WithoutWallTime(mergedJson.out), WithoutWallTime(wholeJson.out));

@@ -180,6 +180,39 @@ TEST(SimScenes, AReplayWithALowerScoreKeepsTheStarsAndTheBestScore) {
     EXPECT_EQ(saved.GetInt("hlevel"), 4);
 }
 
+// After a replay, `rest` waits for the new level's entrance: the board is dealt, play has
+// started and the same winning move wins again.
+TEST(SimScenes, RestAfterAReplayWaitsUntilTheNewLevelIsInPlay) {
+    TempDir dir;
+    const std::string level = dir.Write("level.json", WinnableLevel(5)).string();
+    struct Case {
+        const char* name;
+        std::string before;  // up to a screen offering `replay`
+    };
+    const std::vector<Case> cases = {
+        {"from the pause dialog", "wait 1\npress pause\n"},
+        {"from the win popup", kWinLevel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimRun run = RunSim({"--level", level},
+                            c.before + "dump\npress replay\nrest\ndump\n" + kWinLevel + "dump\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.dumps.size(), 3u);
+        const Json& replayed = run.dumps[1];
+        EXPECT_EQ(replayed["state"], "PLAYING");
+        EXPECT_EQ(replayed["moves"], 5);
+        EXPECT_EQ(replayed["win"], false);
+        EXPECT_TRUE(replayed["popup"].is_null());
+        EXPECT_EQ(replayed["buttons"], Json::array({"pause"}));
+        EXPECT_GT(replayed["time"].get<double>(), run.dumps[0]["time"].get<double>() + 1.0)
+            << "rest returned before the new level's entrance";
+        for (const Json& cell : replayed["cells"])
+            EXPECT_FALSE(cell["tile"].is_null()) << "an empty cell at rest";
+        EXPECT_EQ(run.dumps[2]["popup"], "win");
+    }
+}
+
 TEST(SimScenes, EveryLevelOpensForTestersAndNothingIsSaved) {
     TempDir dir;
     const std::string prefs = dir.Path("prefs.sqlite").string();
