@@ -22,6 +22,7 @@ void Show(tb::Node* node) {
 
 void CountStarLevel::Start() {
     countScore = 0;
+    winScore = -1;
     s1 = s2 = s3 = false;
     if (ProgressStar) ProgressStar->fillAmount = 0;
     for (tb::Node* star : {star1, star2, star3})
@@ -76,6 +77,11 @@ void CountStarLevel::CountStar(int points) {
     if (!IsAwake()) return;
 
     if (Contance::GAME_WIN) {
+        if (winScore < 0) {
+            winScore = score - points;
+            countScore = std::max(countScore, winScore);
+            ShowBonus();
+        }
         tb::Preferences& prefs = engine().prefs();
         if (prefs.GetInt("hlevel", 0) < Contance::NUMBER_LEVEL) {
             prefs.SetInt("hlevel", Contance::NUMBER_LEVEL);
@@ -119,8 +125,13 @@ tb::Routine CountStarLevel::ScoreIncrease() {
         countScore +=
             countScore < Contance::SCORE - kCountSlowDownBefore ? kCountBigStep : kCountSmallStep;
         if (countScore > Contance::SCORE) countScore = Contance::SCORE;
-        if (ribbonText) ribbonText->text = std::to_string(countScore);
+        ShowBonus();
         co_await tb::NextFrame{};
     }
-    if (ribbonText) ribbonText->text = std::to_string(countScore);
+    ShowBonus();
+}
+
+void CountStarLevel::ShowBonus() {
+    if (ribbonText)
+        ribbonText->text = "Bonus +" + std::to_string(countScore - std::max(winScore, 0));
 }

@@ -26,6 +26,9 @@ class CountStarLevel : public tb::Component {
     tb::Node* star3 = nullptr;
     tb::ImageRenderer* ProgressStar = nullptr;
     int countScore = 0;
+    // The score when the level was won: the ribbon counts the bonus earned from there, so it
+    // never shows a second, different total beside the HUD's.
+    int winScore = -1;
     bool s1 = false;
     bool s2 = false;
     bool s3 = false;
@@ -56,4 +59,5 @@ class CountStarLevel : public tb::Component {
 
   private:
     tb::Routine ScoreIncrease();
+    void ShowBonus();
 };

@@ -48,6 +48,9 @@ constexpr float kWinPopupWait = 1.5f;
 constexpr int kWinBursts = 15;
 constexpr float kWinBurstStep = 0.15f;
 constexpr float kWinBurstLife = 1.f;
+constexpr float kWinSparkSize = 0.45f;
+constexpr float kWinSparkAlpha = 0.8f;
+constexpr float kWinSparkLife = 0.6f;
 constexpr float kWinCaptionScale = 0.85f;
 constexpr float kWinCaptionGrow = 0.65f;
 constexpr float kWinCaptionHold = 0.35f;
@@ -339,11 +342,18 @@ tb::Routine GamePlayController::WinEffectRoutine() {
         }
         burst->SetWorldPosition({random.Range(-1.7f, 1.7f), random.Range(-2.25f, 1.65f), 0});
         if (burst->particles) {
-            // The boss's bursts are made small and are blown up; the plain sparks are not.
-            burst->particles->sizeStart = templates ? 3.f : 0.6f;
-            burst->particles->ratePerSecond = 0;  // one burst, no steady stream
-            burst->particles->emitting = false;
-            burst->particles->Burst(24, random);
+            // Sparks over the board, never discs that hide it: small, see-through, and gone
+            // within a blink.
+            tb::ParticleEmitter& sparks = *burst->particles;
+            sparks.sizeStart = kWinSparkSize;
+            sparks.sizeEnd = kWinSparkSize * 0.25f;
+            sparks.startColor.a = std::min(sparks.startColor.a, kWinSparkAlpha);
+            sparks.endColor.a = 0.f;
+            sparks.lifeMin = std::min(sparks.lifeMin, kWinSparkLife);
+            sparks.lifeMax = std::min(sparks.lifeMax, kWinSparkLife);
+            sparks.ratePerSecond = 0;  // one burst, no steady stream
+            sparks.emitting = false;
+            sparks.Burst(24, random);
         }
         engine().timers().After(
             kWinBurstLife, [burst] { burst->Destroy(); }, burst);

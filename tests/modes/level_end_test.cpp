@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/particles.h"
 #include "platform/preferences.h"
 #include "platform/scene.h"
 #include "platform/skeleton.h"
@@ -120,6 +122,23 @@ TEST(ScoreMeter, StarsLitAreTheStarsTheScoreEarns) {
     }
 }
 
+// The ribbon is labelled and counts only what the win's bonus adds, so it never reads as a
+// second score that disagrees with the HUD's.
+TEST(ScoreMeter, TheRibbonCountsTheBonusFromTheScoreAtTheWin) {
+    GameFixture game(SmallBoard());
+    ASSERT_TRUE(game.opened()) << game.error;
+    CountStarLevel* meter = game->map()->countStar;
+    Contance::SCORE = 2000;
+    Contance::GAME_WIN = true;
+    meter->CountStar(500);
+    EXPECT_EQ(meter->ribbonText->text, "Bonus +0");
+    meter->CountStar(500);
+    game->Wait(2.5f);
+    EXPECT_EQ(meter->scoreText->text, "3000");
+    EXPECT_EQ(meter->ribbonText->text, "Bonus +1000");
+    Contance::GAME_WIN = false;
+}
+
 TEST(ScoreMeter, TheRibbonCountsUpToTheScoreAfterTheWin) {
     GameFixture game(SmallBoard());
     ASSERT_TRUE(game.opened()) << game.error;
@@ -141,7 +160,7 @@ TEST(ScoreMeter, TheRibbonCountsUpToTheScoreAfterTheWin) {
     ASSERT_EQ(meter->countScore, 1234);
     for (size_t i = 1; i < seen.size(); ++i)
         EXPECT_EQ(seen[i] - seen[i - 1], seen[i - 1] < 1234 - 500 ? 99 : 9) << seen[i - 1];
-    EXPECT_EQ(meter->ribbonText->text, "1234");
+    EXPECT_EQ(meter->ribbonText->text, "Bonus +1234");
     // A score after the win raises the highest level won.
     EXPECT_EQ(game->engine().prefs().GetInt("hlevel", 0), Contance::NUMBER_LEVEL);
 }
@@ -365,6 +384,37 @@ TEST(LevelDecided, ABoardWithNoMoveIsNotReshuffled) {
         Contance::GAME_WIN = false;
         Contance::GAME_LOSE = false;
     }
+}
+
+// The win's bursts are sparks over the board: every one small, see-through and short-lived,
+// never a disc that hides the pieces.
+TEST(WinSequence, TheWinBurstsNeverHideTheBoard) {
+    GameFixture game(SmallBoard());
+    ASSERT_TRUE(game.opened()) << game.error;
+    tb::Scene* scene = game->engine().scenes().Active();
+    ASSERT_NE(scene, nullptr);
+    Contance::GAME_WIN = true;
+    game->flow()->WinEffect();
+    int bursts = 0;
+    // Shown bursts only: the boss's templates wait, hidden, under a hidden parent.
+    std::function<void(const tb::Node&)> look = [&](const tb::Node& node) {
+        if (!node.activeSelf()) return;
+        if (node.particles && (node.name() == "WinBurst" || node.name() == "BossHit")) {
+            const tb::ParticleEmitter& sparks = *node.particles;
+            ++bursts;
+            EXPECT_LE(sparks.sizeStart, 0.6f) << node.name();
+            EXPECT_LT(sparks.startColor.a, 1.f) << node.name();
+            EXPECT_LE(sparks.lifeMax, 0.6f) << node.name();
+        }
+        for (const auto& child : node.children())
+            look(*child);
+    };
+    for (int frame = 0; frame < 180; ++frame) {
+        game->Frame();
+        look(scene->root());
+    }
+    EXPECT_GT(bursts, 0) << "no burst was seen";
+    Contance::GAME_WIN = false;
 }
 
 // --- pause, switches and the back key ---------------------------------------------------
