@@ -17,6 +17,7 @@
 #include "platform/preferences.h"
 #include "platform/resources.h"
 #include "shell/level_map.h"
+#include "tools/check.h"
 #include "tools/level_tool.h"
 #include "tools/sim.h"
 #include "tools/soak.h"
@@ -40,6 +41,11 @@ int RunSim(int argc, char** argv) {
 int RunSoak(int argc, char** argv) {
     std::vector<std::string> args(argv + 2, argv + argc);
     return RunSoakCommand(args, std::cout, std::cerr);
+}
+
+int RunCheck(int argc, char** argv) {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return RunCheckCommand(args, std::cout, std::cerr);
 }
 
 int RunMakeSounds(const std::string& dir) {
@@ -91,6 +97,7 @@ int CheckLevelToOpen(const tb::app::WindowOptions& window, const std::string& fi
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "sim") return RunSim(argc, argv);
     if (argc >= 2 && std::string_view(argv[1]) == "soak") return RunSoak(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "check") return RunCheck(argc, argv);
 
     CLI::App app{"Tangberry, a match-3 puzzle game of fruit, juice and sweets"};
     app.require_subcommand(0, 1);
@@ -155,6 +162,7 @@ int main(int argc, char** argv) {
 
     app.add_subcommand("sim", "Play a level headless from a script (see README)");
     app.add_subcommand("soak", "Play levels headless with random moves, checking every turn");
+    app.add_subcommand("check", "Check level files and report every problem (see README)");
 
     CLI::App* makeSounds =
         app.add_subcommand("make-sounds", "Write the synthesised sound effects as WAV files");
