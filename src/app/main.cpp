@@ -19,6 +19,7 @@
 #include "shell/level_map.h"
 #include "tools/check.h"
 #include "tools/level_tool.h"
+#include "tools/replay.h"
 #include "tools/sim.h"
 #include "tools/soak.h"
 #include "tools/sound_bank.h"
@@ -46,6 +47,11 @@ int RunSoak(int argc, char** argv) {
 int RunCheck(int argc, char** argv) {
     std::vector<std::string> args(argv + 2, argv + argc);
     return RunCheckCommand(args, std::cout, std::cerr);
+}
+
+int RunReplay(int argc, char** argv) {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return RunReplayCommand(args, std::cout, std::cerr);
 }
 
 int RunMakeSounds(const std::string& dir) {
@@ -98,6 +104,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "sim") return RunSim(argc, argv);
     if (argc >= 2 && std::string_view(argv[1]) == "soak") return RunSoak(argc, argv);
     if (argc >= 2 && std::string_view(argv[1]) == "check") return RunCheck(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "replay") return RunReplay(argc, argv);
 
     CLI::App app{"Tangberry, a match-3 puzzle game of fruit, juice and sweets"};
     app.require_subcommand(0, 1);
@@ -163,6 +170,7 @@ int main(int argc, char** argv) {
     app.add_subcommand("sim", "Play a level headless from a script (see README)");
     app.add_subcommand("soak", "Play levels headless with random moves, checking every turn");
     app.add_subcommand("check", "Check level files and report every problem (see README)");
+    app.add_subcommand("replay", "Play a recorded game back headless and print its final dump");
 
     CLI::App* makeSounds =
         app.add_subcommand("make-sounds", "Write the synthesised sound effects as WAV files");
