@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/offscreen_picture.h"
 #include "app/window.h"
 #include "board/read_json.h"
 #include "platform/log.h"
@@ -49,9 +51,25 @@ int RunCheck(int argc, char** argv) {
     return RunCheckCommand(args, std::cout, std::cerr);
 }
 
+// The replay draws its screenshot through an offscreen picture made on its engine.
 int RunReplay(int argc, char** argv) {
     std::vector<std::string> args(argv + 2, argv + argc);
-    return RunReplayCommand(args, std::cout, std::cerr);
+    std::unique_ptr<tb::app::OffscreenPicture> picture;
+    bool written = false;
+    ReplayPictures pictures;
+    pictures.start = [&](tb::Engine&, const std::string& file) -> ReplayFrameHook {
+        return [&, file](tb::Engine& engine, int64_t frame, bool last) {
+            if (frame < 0) {
+                written = picture && picture->Written();
+                picture.reset();
+                return;
+            }
+            if (!picture) picture = std::make_unique<tb::app::OffscreenPicture>(engine, 540, 960);
+            if (last && picture->ok()) picture->CaptureNextFrame(file);
+        };
+    };
+    pictures.written = [&] { return written; };
+    return RunReplayCommand(args, std::cout, std::cerr, pictures);
 }
 
 int RunMakeSounds(const std::string& dir) {
@@ -119,6 +137,9 @@ int main(int argc, char** argv) {
     app.add_option("--seed", window.seed, "Seed of the random numbers");
     app.add_option("--screenshot", screenshot,
                    "Run without a display and save the last frame as PNG");
+    std::string recordFile;
+    app.add_option("--record", recordFile,
+                   "Record the game to this file for `tangberry replay` (saves no progress)");
     app.add_option("--frames", window.frames, "Frames to run before the screenshot")
         ->check(CLI::Range(1, 1000000));
     app.add_option("--size", size, "Window size, WxH")
@@ -240,6 +261,11 @@ int main(int argc, char** argv) {
     window.width = w;
     window.height = h;
     window.prefsPath = prefs.empty() ? tb::Preferences::DefaultPath().string() : prefs;
+    if (!recordFile.empty()) {
+        // A replay starts from no saved progress, so the recorded game must too.
+        window.record = recordFile;
+        window.prefsPath = ":memory:";
+    }
     if (!screenshot.empty()) {
         window.screenshot = screenshot;
     } else if (tb::app::NoDisplay()) {
@@ -247,5 +273,14 @@ int main(int argc, char** argv) {
         window.screenshot = "tangberry.png";
         std::cerr << "tangberry: no display; writing a screenshot to tangberry.png instead\n";
     }
-    return tb::app::RunWindow(window, argv[0]);
+    const int status = tb::app::RunWindow(window, argv[0]);
+    if (status == 0 && window.record) {
+        // The window's own state is not dumped: the record's final state is that of its replay.
+        std::string error;
+        if (!SealRecord(*window.record, &error)) {
+            std::cerr << "tangberry: " << error << "\n";
+            return 1;
+        }
+    }
+    return status;
 }

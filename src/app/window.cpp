@@ -24,6 +24,7 @@
 #include "platform/resources.h"
 #include "platform/ui.h"
 #include "shell/scenes.h"
+#include "tools/replay.h"
 
 namespace tb::app {
 namespace {
@@ -312,6 +313,25 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     InputFeed feed(engine, renderer, window.get());
 
     RegisterScenes(engine.scenes());
+    std::optional<ReplayRecorder> recorder;
+    if (options.record) {
+        ReplaySetup setup;
+        setup.seed = options.seed;
+        setup.level = options.level.value_or(1);
+        setup.scene = options.level || options.levelDocument
+                          ? std::string(GameConstants::GAMEPLAY_SCENE_NAME)
+                          : options.scene.value_or(std::string(GameConstants::LOADING_SCENE_NAME));
+        setup.dt = kFrameTime;
+        setup.levelDocument = options.levelDocument
+                                  ? *options.levelDocument
+                                  : engine.resources()
+                                        .LoadText("MapTangberry" + std::to_string(setup.level))
+                                        .value_or("");
+        setup.wallClock = engine.wallClock().Now();
+        engine.wallClock().Set(*setup.wallClock);
+        recorder.emplace(*options.record, std::move(setup));
+        recorder->Attach(engine);
+    }
     if (options.level || options.levelDocument) {
         const int level = options.level.value_or(1);
         Contance::NUMBER_LEVEL = level;
@@ -354,7 +374,7 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             Uint64 now = SDL_GetPerformanceCounter();
             float dt = static_cast<float>((now - last) / ticksPerSecond);
             last = now;
-            engine.Frame(std::clamp(dt, 0.f, kLongestFrame));
+            engine.Frame(recorder ? kFrameTime : std::clamp(dt, 0.f, kLongestFrame));
 
             // Vsync paces most displays; the limiter covers those without it and never lets a
             // frame start early.
@@ -372,6 +392,14 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
 
     engine.SetRenderer(nullptr);
     engine.prefs().Flush();
+    if (recorder) {
+        // Sealed with its final state by the caller, once this game's engine is gone.
+        std::string error;
+        if (!recorder->Write(engine.clock().frame(), "", &error)) {
+            log::error(error);
+            status = 1;
+        }
+    }
     return status;
 }
 

@@ -277,7 +277,92 @@ bool ReplayRecorder::Write(int64_t frames, const std::string& dump, std::string*
     return true;
 }
 
-int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+// Plays the record again as it was played; the final dump. frames limits the frames run.
+std::string Play(const Record& record, const std::string& assets, int64_t frames,
+                 const ReplayFrameHook& hook) {
+    const ReplaySetup& setup = record.setup;
+    SessionOptions options;
+    options.level = setup.level;
+    options.levelDocument = setup.levelDocument;
+    options.seed = setup.seed;
+    options.dt = setup.dt;
+    options.scene = setup.scene;
+    if (!assets.empty()) options.assetsDir = assets;
+    SizeScroll::openAllLevels = setup.allLevels;
+    GameSession session(options);
+    tb::Engine& engine = session.engine();
+    if (setup.wallClock) engine.wallClock().Set(*setup.wallClock);
+    if (setup.coins >= 0) {
+        engine.prefs().SetInt("coins", setup.coins);
+        engine.prefs().Flush();
+    }
+    // The game starts as a recorded one did: the level's document in place of the asset, the
+    // scene loaded, and then frame after frame with each event before the frame it came in.
+    Contance::NUMBER_LEVEL = setup.level;
+    engine.resources().OverrideText("MapTangberry" + std::to_string(setup.level),
+                                    setup.levelDocument);
+    engine.scenes().LoadScene(setup.scene);
+    bool adsSet = false;
+    std::size_t next = 0;
+    while (engine.clock().frame() < frames) {
+        const int64_t frame = engine.clock().frame();
+        if (!adsSet && ads::instance) {
+            AdvertMode mode = AdvertMode::Player;
+            ParseAdvertMode(setup.ads, mode);
+            ads::instance->service().mode = mode;
+            adsSet = true;
+        }
+        while (next < record.events.size() && record.events[next].frame == frame)
+            Apply(record.events[next++], engine);
+        if (engine.QuitRequested()) break;
+        if (hook) hook(engine, frame, frame + 1 == frames);
+        session.Frame();
+    }
+    if (hook) hook(engine, -1, true);
+    return DumpText(session);
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!file) return std::nullopt;
+    return text.str();
+}
+
+}  // namespace
+
+bool SealRecord(const std::filesystem::path& file, std::string* error) {
+    const std::optional<std::string> text = ReadFile(file);
+    if (!text) {
+        if (error) *error = "cannot read the replay " + file.string();
+        return false;
+    }
+    Json document = Json::parse(*text, nullptr, false);
+    Record record;
+    try {
+        record = ReadRecord(*text);
+    } catch (const Broken& broken) {
+        if (error) *error = "the replay " + file.string() + " is broken: " + broken.why;
+        return false;
+    }
+    document["finalDigest"] = TextDigest(Play(record, "", record.frames, {}));
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << document.dump() << "\n";
+    out.close();
+    if (!out) {
+        if (error) *error = "cannot write the replay to " + file.string();
+        return false;
+    }
+    return true;
+}
+
+int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                     const ReplayPictures& pictures) {
     std::string path, screenshot, assets;
     std::optional<int64_t> frames;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -313,67 +398,39 @@ int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, st
         err << "replay: name the replay file\n";
         return 2;
     }
-    if (!screenshot.empty()) {
+    if (!screenshot.empty() && !pictures.start) {
         err << "replay: --screenshot needs the game binary's picture maker\n";
         return 2;
     }
-
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (!file || std::filesystem::is_directory(path)) {
+    const std::optional<std::string> text = ReadFile(path);
+    if (!text) {
         err << "replay: cannot read " << path << "\n";
         return 2;
     }
     Record record;
     try {
-        record = ReadRecord(text.str());
+        record = ReadRecord(*text);
     } catch (const Broken& broken) {
         err << "replay: " << path << " cannot be replayed: " << broken.why << "\n";
         return 2;
     }
-
-    const ReplaySetup& setup = record.setup;
-    SessionOptions options;
-    options.level = setup.level;
-    options.levelDocument = setup.levelDocument;
-    options.seed = setup.seed;
-    options.dt = setup.dt;
-    options.scene = setup.scene;
-    if (!assets.empty()) options.assetsDir = assets;
-    SizeScroll::openAllLevels = setup.allLevels;
-    GameSession session(options);
-    tb::Engine& engine = session.engine();
-    if (setup.wallClock) engine.wallClock().Set(*setup.wallClock);
-    if (setup.coins >= 0) {
-        engine.prefs().SetInt("coins", setup.coins);
-        engine.prefs().Flush();
-    }
-    // The game starts as a recorded one did: the level's document in place of the asset, the
-    // scene loaded, and then frame after frame with each event before the frame it came in.
-    Contance::NUMBER_LEVEL = setup.level;
-    engine.resources().OverrideText("MapTangberry" + std::to_string(setup.level),
-                                    setup.levelDocument);
-    engine.scenes().LoadScene(setup.scene);
-    bool adsSet = false;
     const int64_t last = frames ? std::min(*frames, record.frames) : record.frames;
-    std::size_t next = 0;
-    while (engine.clock().frame() < last) {
-        const int64_t frame = engine.clock().frame();
-        if (!adsSet && frame >= 1 && ads::instance) {
-            AdvertMode mode = AdvertMode::Player;
-            ParseAdvertMode(setup.ads, mode);
-            ads::instance->service().mode = mode;
-            adsSet = true;
-        }
-        while (next < record.events.size() && record.events[next].frame == frame)
-            Apply(record.events[next++], engine);
-        if (engine.QuitRequested()) break;
-        session.Frame();
+    // The picture maker is set up on the session's engine before its first frame.
+    ReplayFrameHook hook;
+    if (!screenshot.empty()) {
+        ReplayFrameHook drawer;
+        hook = [&, drawer](tb::Engine& engine, int64_t frame, bool isLast) mutable {
+            if (!drawer) drawer = pictures.start(engine, screenshot);
+            if (drawer) drawer(engine, frame, isLast);
+        };
     }
-    const std::string dump = DumpText(session);
+    const std::string dump = Play(record, assets, last, hook);
     out << dump << "\n";
-    if (frames && *frames < record.frames) return 0;  // stopped early: nothing to compare
+    if (!screenshot.empty() && !(pictures.written && pictures.written())) {
+        err << "replay: the screenshot " << screenshot << " could not be written\n";
+        return 2;
+    }
+    if (last < record.frames) return 0;  // stopped early: nothing to compare
     if (TextDigest(dump) != record.finalDigest) {
         if (record.version != kGameVersion)
             err << "replay: this game was recorded by version " << record.version

@@ -5,6 +5,7 @@
 // in, and a digest of the final state. `tangberry replay` plays it back headless.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -58,9 +59,24 @@ class ReplayRecorder {
     nlohmann::ordered_json events_ = nlohmann::ordered_json::array();
 };
 
-// Runs `tangberry replay FILE [--screenshot FILE --frames N]` (arguments without the program and
-// subcommand names) headless: prints the final dump. 0 when it matches the recorded game, 1 when
-// the game now ends differently (saying which version recorded it), 2 for a record that cannot
-// be read or has been altered, or a command line that cannot be used. A screenshot needs a
-// picture maker; without one it is refused.
-int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Called before each replayed frame with the engine and the frame's number, and whether it is the
+// last: the front end draws the game through it for a screenshot. It is called once more with
+// frame -1 after the last frame, while the engine still lives, to let go of it.
+using ReplayFrameHook = std::function<void(tb::Engine& engine, int64_t frame, bool last)>;
+
+// Runs `tangberry replay FILE [--frames N] [--screenshot FILE]` (arguments without the program
+// and subcommand names) headless: prints the final dump. 0 when it matches the recorded game, 1
+// when the game now ends differently (saying which version recorded it), 2 for a record that
+// cannot be read or has been altered, or a command line that cannot be used. A screenshot is
+// drawn by `screenshot(file)`, which returns the frame hook that draws it, and `written()` says
+// whether it was saved; without them --screenshot is refused.
+struct ReplayPictures {
+    std::function<ReplayFrameHook(tb::Engine& engine, const std::string& file)> start;
+    std::function<bool()> written;
+};
+int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                     const ReplayPictures& pictures = {});
+
+// Plays the record in `file` again headless and stores the digest of its final dump in it, for
+// a game whose own state cannot be dumped (the window's). False with a reason when it cannot.
+bool SealRecord(const std::filesystem::path& file, std::string* error);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,6 +181,47 @@ TEST(Replay, ABrokenEventIsRefused) {
         EXPECT_EQ(replay.status, 2);
         EXPECT_NE(replay.err.find(message), std::string::npos) << replay.err;
     }
+}
+
+}  // namespace
+
+namespace {
+
+int RunBinary(const std::string& arguments) {
+    // The display and audio drivers SDL loads keep a few allocations until the process ends;
+    // the game's own memory is checked in-process by the other tests.
+    const std::string command = std::string(
+                                    "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen "
+                                    "SDL_AUDIODRIVER=dummy '") +
+                                TANGBERRY_BINARY + "' " + arguments + " > /dev/null 2>&1";
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string Bytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A game recorded in the window (here its fixed-step screenshot run, touched by a scripted
+// swap) replays to the same picture, and its record matches its replay.
+TEST(Replay, AWindowGameReplaysToTheSamePicture) {
+    tbtest::TempDir dir("replay");
+    const auto record = dir.Path("window.replay");
+    const auto played = dir.Path("played.png");
+    const auto replayed = dir.Path("replayed.png");
+    ASSERT_EQ(RunBinary("--level 2 --seed 5 --frames 240 --swap 1 1 up --swap-frame 200 "
+                        "--screenshot '" +
+                        played.string() + "' --record '" + record.string() + "'"),
+              0);
+    const Json events = ReadJson(record)["events"];
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0][0], 200);
+    EXPECT_EQ(
+        RunBinary("replay '" + record.string() + "' --screenshot '" + replayed.string() + "'"), 0);
+    const std::string picture = Bytes(played);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_TRUE(picture == Bytes(replayed));
 }
 
 }  // namespace
