@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/offscreen_picture.h"
+#include "app/render.h"
 #include "app/window.h"
 #include "board/read_json.h"
 #include "platform/log.h"
@@ -123,6 +124,8 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "soak") return RunSoak(argc, argv);
     if (argc >= 2 && std::string_view(argv[1]) == "check") return RunCheck(argc, argv);
     if (argc >= 2 && std::string_view(argv[1]) == "replay") return RunReplay(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "render")
+        return tb::app::RunRenderCommand({argv + 2, argv + argc}, std::cerr);
 
     CLI::App app{"Tangberry, a match-3 puzzle game of fruit, juice and sweets"};
     app.require_subcommand(0, 1);
@@ -191,6 +194,7 @@ int main(int argc, char** argv) {
     app.add_subcommand("sim", "Play a level headless from a script (see README)");
     app.add_subcommand("soak", "Play levels headless with random moves, checking every turn");
     app.add_subcommand("check", "Check level files and report every problem (see README)");
+    app.add_subcommand("render", "Draw a level's start board to a PNG, without a display");
     app.add_subcommand("replay", "Play a recorded game back headless and print its final dump");
 
     CLI::App* makeSounds =
