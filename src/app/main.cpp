@@ -1,5 +1,7 @@
 // Entry point of the game binary: the window by default, or a tool named as the first argument.
 // Each subcommand has its own small function; the options of the game itself live on the root.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
@@ -19,7 +21,9 @@
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/resources.h"
+#include "platform/wall_clock.h"
 #include "shell/level_map.h"
+#include "tools/bot.h"
 #include "tools/check.h"
 #include "tools/level_tool.h"
 #include "tools/replay.h"
@@ -71,6 +75,12 @@ int RunReplay(int argc, char** argv) {
     };
     pictures.written = [&] { return written; };
     return RunReplayCommand(args, std::cout, std::cerr, pictures);
+}
+
+// The bot draws its progress bar only for a person watching a terminal.
+int RunBot(int argc, char** argv) {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return RunBotCommand(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }
 
 int RunMakeSounds(const std::string& dir) {
@@ -126,6 +136,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "replay") return RunReplay(argc, argv);
     if (argc >= 2 && std::string_view(argv[1]) == "render")
         return tb::app::RunRenderCommand({argv + 2, argv + argc}, std::cerr);
+    if (argc >= 2 && std::string_view(argv[1]) == "bot") return RunBot(argc, argv);
 
     CLI::App app{"Tangberry, a match-3 puzzle game of fruit, juice and sweets"};
     app.require_subcommand(0, 1);
@@ -137,7 +148,10 @@ int main(int argc, char** argv) {
     app.add_option("--assets", window.assetsDir, "Folder with the game's assets")
         ->check(CLI::ExistingDirectory);
     app.add_option("--prefs", prefs, "Saved preferences file (\":memory:\" saves nothing)");
-    app.add_option("--seed", window.seed, "Seed of the random numbers");
+    app.add_option("--seed", window.seed,
+                   "Seed of the random numbers (default: a fresh one for every level)");
+    std::string now;
+    app.add_option("--now", now, "The wall clock at the start, ISO 8601 (default: the system's)");
     app.add_option("--screenshot", screenshot,
                    "Run without a display and save the last frame as PNG");
     std::string recordFile;
@@ -196,6 +210,7 @@ int main(int argc, char** argv) {
     app.add_subcommand("check", "Check level files and report every problem (see README)");
     app.add_subcommand("render", "Draw a level's start board to a PNG, without a display");
     app.add_subcommand("replay", "Play a recorded game back headless and print its final dump");
+    app.add_subcommand("bot", "Play levels headless many times and report how hard they are");
 
     CLI::App* makeSounds =
         app.add_subcommand("make-sounds", "Write the synthesised sound effects as WAV files");
@@ -243,6 +258,15 @@ int main(int argc, char** argv) {
         window.swap = swap;
     }
 
+    if (!now.empty()) {
+        window.now = tb::ParseIso8601(now);
+        if (!window.now) {
+            std::cerr
+                << "tangberry: --now needs a date and time such as 2026-12-24T10:00:00Z, not '"
+                << now << "'\n";
+            return kUsageError;
+        }
+    }
     if (levelNumber > 0) window.level = levelNumber;
     if (!scene.empty()) window.scene = scene;
     if (!pressName.empty()) window.press = tb::app::WindowOptions::Press{pressName, pressFrame};

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 
 #include "app/sdl_audio.h"
 #include "app/sdl_renderer.h"
@@ -21,8 +22,10 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
+#include "shell/gameplay_scene.h"
 #include "shell/scenes.h"
 #include "tools/replay.h"
 
@@ -42,15 +45,17 @@ std::optional<Vec2> CellOnScreen(Engine& engine, int column, int row) {
 
 // Presses on the swap's cell, slides onto its neighbour and lets go, one phase a frame from the
 // swap's frame on, as a finger would.
-void PushScriptedSwap(Engine& engine, const WindowOptions::Swap& swap, int frame) {
+// False when either cell is not on the board (or no board is open) at the swap's frame.
+bool PushScriptedSwap(Engine& engine, const WindowOptions::Swap& swap, int frame) {
     const int step = frame - swap.frame;
-    if (step < 0 || step > 2) return;
+    if (step < 0 || step > 2) return true;
     auto from = CellOnScreen(engine, swap.column, swap.row);
     auto to = CellOnScreen(engine, swap.column + swap.stepColumn, swap.row + swap.stepRow);
-    if (!from || !to) return;
+    if (!from || !to) return false;
     if (step == 0) engine.input().PushDown(*from);
     if (step == 1) engine.input().PushMove(*to);
     if (step == 2) engine.input().PushUp(*to);
+    return true;
 }
 // Told once at start when the player's progress cannot be saved this run: a banner across the
 // bottom of the screen over every scene, for a few seconds (the log says why in full).
@@ -257,6 +262,14 @@ class InputFeed {
     SDL_Window* window_;
 };
 
+// A seed no two launches share: the system's entropy mixed with the clock.
+uint64_t FreshSeed() {
+    std::random_device device;
+    const uint64_t entropy = (uint64_t{device()} << 32) ^ device();
+    const auto now = static_cast<uint64_t>(SDL_GetPerformanceCounter());
+    return entropy ^ (now * 0x9e3779b97f4a7c15ull);
+}
+
 }  // namespace
 
 bool NoDisplay() {
@@ -302,8 +315,12 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     EngineOptions engineOptions;
     engineOptions.assetsDir = assetsDir;
     engineOptions.prefsPath = options.prefsPath;
-    engineOptions.seed = options.seed;
+    // A recorded game keeps one seed from start to end, so that its replay can use it.
+    const std::optional<uint64_t> gameSeed =
+        options.seed ? options.seed : (options.record ? std::optional(FreshSeed()) : std::nullopt);
+    engineOptions.seed = gameSeed.value_or(1);
     Engine engine(engineOptions);
+    if (options.now) engine.wallClock().Set(*options.now);
     if (engine.resources().AssetsDir().empty()) log::warn("No assets folder found");
     engine.SetAudio(OpenAudio(engine.resources()));
     NotSavedNotice::ShowIfNeeded(engine);
@@ -313,15 +330,27 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     InputFeed feed(engine, renderer, window.get());
 
     RegisterScenes(engine.scenes());
+    if (!gameSeed) {
+        // Each level opened starts from a fresh seed, which the log records so that a game
+        // worth looking at again can be replayed with --seed.
+        engine.scenes().Register(std::string(GameConstants::GAMEPLAY_SCENE_NAME),
+                                 [&engine](Scene& scene) {
+                                     const uint64_t seed = FreshSeed();
+                                     log::info("Level seed " + std::to_string(seed));
+                                     engine.random().Seed(seed);
+                                     BuildGamePlayScene(scene);
+                                 });
+    }
     std::optional<ReplayRecorder> recorder;
     if (options.record) {
         ReplaySetup setup;
-        setup.seed = options.seed;
+        setup.seed = gameSeed.value_or(1);
         setup.level = options.level.value_or(1);
         setup.scene = options.level || options.levelDocument
                           ? std::string(GameConstants::GAMEPLAY_SCENE_NAME)
                           : options.scene.value_or(std::string(GameConstants::LOADING_SCENE_NAME));
         setup.dt = kFrameTime;
+        setup.tutorials = GamePlayController::tutorialsEnabled;
         setup.levelDocument = options.levelDocument
                                   ? *options.levelDocument
                                   : engine.resources()
@@ -353,13 +382,22 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             SDL_Event event;
             while (SDL_PollEvent(&event)) {
             }
-            if (options.swap) PushScriptedSwap(engine, *options.swap, i);
+            if (options.swap && !PushScriptedSwap(engine, *options.swap, i)) {
+                const WindowOptions::Swap& swap = *options.swap;
+                log::error("--swap " + std::to_string(swap.column) + " " +
+                           std::to_string(swap.row) + ": " +
+                           (GamePlayController::gamePlayController
+                                ? "that cell or its neighbour is not on the board"
+                                : "no board is open at frame " + std::to_string(swap.frame)));
+                status = 2;
+                break;
+            }
             if (options.press && options.press->frame == i)
                 PressByName(engine, options.press->name);
             if (i == options.frames - 1) renderer.RequestCapture(*options.screenshot);
             engine.Frame(kFrameTime);
         }
-        if (!renderer.CaptureWritten()) status = 1;
+        if (status == 0 && !renderer.CaptureWritten()) status = 1;
     } else {
         const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
         const Uint64 started = SDL_GetPerformanceCounter();
@@ -391,7 +429,13 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     }
 
     engine.SetRenderer(nullptr);
-    engine.prefs().Flush();
+    // The game ran on without saving (the player was told at start); the run still ends as a
+    // failure, so that a script or launcher sees that the progress was lost.
+    if (!engine.prefs().Flush() && !engine.prefs().NotSavedReason().empty()) {
+        log::error("Progress was not saved to " + engine.prefs().Path() + ": " +
+                   engine.prefs().NotSavedReason());
+        if (status == 0) status = 1;
+    }
     if (recorder) {
         // Sealed with its final state by the caller, once this game's engine is gone.
         std::string error;

@@ -10,7 +10,9 @@ namespace tb::app {
 struct WindowOptions {
     std::string assetsDir;  // empty: found the usual way
     std::string prefsPath;  // ":memory:" for a run that saves nothing
-    uint64_t seed = 1;
+    // The seed of the random numbers; without one every level opened draws a fresh seed, so
+    // levels that share a layout do not start with the same pieces every time.
+    std::optional<uint64_t> seed;
     std::optional<std::string> screenshot;  // PNG to write after `frames` frames
     int frames = 120;
     int width = 540;
@@ -41,6 +43,8 @@ struct WindowOptions {
     // of 1/60 s a frame and its wall clock on game time, so that the replay meets every touch in
     // the frame it came in. The record is written without its final state (see SealRecord).
     std::optional<std::string> record;
+    // The wall clock at the start, in seconds since 1970 (the system's time when not given).
+    std::optional<int64_t> now;
 };
 
 // Runs the game until the window is closed or the back key quits (0), or, with a screenshot

@@ -35,11 +35,6 @@ constexpr float kPhaseWait = 0.15f;
 constexpr float kStuckPopupWait = 0.5f;
 constexpr float kStuckNoticeSize = 0.44f;
 
-// Levels that open on their introduction overlay with the board locked and hints off.
-bool IsIntroductionLevel(int level) {
-    return level == 1000 || level == 40000;
-}
-
 void ScaleUniform(tb::Node* node, float s) {
     if (node) node->localScale = {s, s, s};
 }
@@ -60,6 +55,12 @@ void StretchBar(tb::Node* node, float s) {
 
 }  // namespace
 
+// Levels that open on their introduction overlay with the board locked and hints off.
+bool GamePlayController::IsIntroductionLevel(int level) {
+    return tutorialsEnabled &&
+           (level == kOrderIntroductionLevel || level == kBossIntroductionLevel);
+}
+
 float GamePlayController::ScreenScale(float aspect) {
     const double raw = (static_cast<double>(aspect) - 0.5625) * -1.2 + 1.0;
     // nearbyint rounds half to even under the default rounding mode.
@@ -69,8 +70,8 @@ float GamePlayController::ScreenScale(float aspect) {
 void GamePlayController::Awake() {
     engine().tweens().Reserve(kMaxSimultaneousTweens);
     gamePlayController = this;
-    if (IsIntroductionLevel(Contance::NUMBER_LEVEL)) {
-        if (introduce) introduce->SetActive(true);
+    if (IsIntroductionLevel(Contance::NUMBER_LEVEL) && introduce) {
+        introduce->SetActive(true);
         if (mapController && mapController->touchInputHandler)
             mapController->touchInputHandler->touchInputMask =
                 TouchLayer::Mask(TouchLayer::IgnoreRaycast);
@@ -96,14 +97,16 @@ void GamePlayController::Start() {
         ScaleBox(box, s);
     for (tb::Node* bar : {background, bottomBar, topBar})
         StretchBar(bar, s);
-    tb::Node* overlay = Contance::NUMBER_LEVEL == 10000   ? lv1
-                        : Contance::NUMBER_LEVEL == 40000 ? lv3
-                                                          : nullptr;
+    tb::Node* overlay = !IsIntroductionLevel(Contance::NUMBER_LEVEL)        ? nullptr
+                        : Contance::NUMBER_LEVEL == kOrderIntroductionLevel ? lv1
+                                                                            : lv3;
     if (overlay)
         for (const auto& child : overlay->children())
             StretchBar(child.get(), s);
 
-    // A fresh flow: nothing pending, the first phase step runs at once.
+    // A fresh flow: nothing pending, the first phase step runs at once. The game state left by
+    // the previous level (a replay opens this scene again) waits for this one's entrance.
+    ManagerGame::gameState = ManagerGame::GameState::STARTUP;
     isReceivingInput = true;
     dropFlag = false;
     dropDiagonalFlag = false;
@@ -111,6 +114,7 @@ void GamePlayController::Start() {
     executeFlag = false;
     finalTryFlag = false;
     bonusingFlag = false;
+    bonusRunning_ = false;
     gameInterceptorCount = 0;
     executionDelay = -1.f;
     helpDelay = kHelpDelay;
@@ -230,6 +234,8 @@ void GamePlayController::OnTileFinishedMoving() {
 
 bool GamePlayController::MayReshuffle(bool anyPieceToDeal) {
     if (stuck_) return false;
+    // A decided level is over: a reshuffle would only play under its popup.
+    if (Contance::GAME_WIN || Contance::GAME_LOSE) return false;
     // Without a piece to deal a reshuffle changes nothing, and after several in a row that
     // found no move the board cannot offer one: either way the player could only wait.
     if (!anyPieceToDeal || reshufflesInARow >= kMaxReshufflesInARow) {

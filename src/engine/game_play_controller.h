@@ -22,9 +22,25 @@ class Node;
 class SkeletonAnimation;
 }  // namespace tb
 
+// The guided introduction a level may open on, told by the match finder when the level's first
+// match is made (the shell owns the overlay).
+class IIntroduction {
+  public:
+    virtual ~IIntroduction() = default;
+    virtual void OnFirstMatch() = 0;
+};
+
 class GamePlayController : public tb::Component {
   public:
     static constexpr float kHelpDelay = 7.0f;
+    // The first order level and the first boss level open on their guided introduction.
+    static constexpr int kOrderIntroductionLevel = 1;
+    static constexpr int kBossIntroductionLevel = 15;
+    // Whether the teaching material is on (the introductions and the tips button): on in the
+    // game; headless sessions turn it off unless asked, so that scripted play of level 1 starts
+    // on a free board and the screen's buttons stay those of play.
+    static inline bool tutorialsEnabled = true;
+    static bool IsIntroductionLevel(int level);
 
     MapController* mapController = nullptr;
     BossScript* bossScript = nullptr;
@@ -49,6 +65,8 @@ class GamePlayController : public tb::Component {
 
     // Shown by the start of tutorial levels; the scene sets it.
     tb::Node* introduce = nullptr;
+    // The introduction's script on that overlay, told of the level's first match.
+    IIntroduction* introduction = nullptr;
     // The moves counter of the HUD; the scene sets it.
     tb::TextRenderer* movesText = nullptr;
 
@@ -173,5 +191,6 @@ class GamePlayController : public tb::Component {
     uint64_t stateChecks_ = 0;  // level state checks started, so the latest one decides
     bool girlStarted_ = false;
     bool firingPass_ = false;
+    bool bonusRunning_ = false;  // the moves left are being turned into specials
     bool stuck_ = false;
 };

@@ -26,9 +26,6 @@ constexpr int kPointsPlainLine = 65;
 constexpr int kPointsUpgradedMatch = 75;
 constexpr int kPointsCascadeSquare = 85;
 
-// The level-1 tutorial moves these cells of the board to the tutorial's touch layer.
-constexpr int kTutorialCells[] = {2, 3, 4, 9, 10, 11};
-
 bool Contains(const std::vector<Grid*>& list, const Grid* grid) {
     return std::find(list.begin(), list.end(), grid) != list.end();
 }
@@ -361,30 +358,12 @@ void InputProcessorMatch3::RunTutorialHooks() {
     GamePlayController* flow = mapController->gamePlayController != nullptr
                                    ? mapController->gamePlayController
                                    : GamePlayController::gamePlayController;
-    if (Contance::NUMBER_LEVEL == 1 && !isSet) {
-        // The first match of the first level hands the board back to the player.
-        if (mapController->touchInputHandler != nullptr) {
-            mapController->touchInputHandler->touchInputMask = TouchLayer::Mask(TouchLayer::Grid);
-        }
-        // Only while the tutorial's overlay exists: without it the cells never left the touch
-        // layer, and moving them would make them untouchable for the rest of the level.
-        const bool tutorialShown = flow != nullptr && flow->introduce != nullptr;
-        for (int index : kTutorialCells) {
-            if (!tutorialShown) break;
-            if (index >= static_cast<int>(mapController->gridList.size())) continue;
-            Grid* cell = mapController->gridList[index];
-            if (cell != nullptr && cell->node().collider != nullptr) {
-                cell->node().collider->layer = TouchLayer::Tutorial;
-            }
-        }
-        if (flow != nullptr) {
-            if (flow->introduce != nullptr) flow->introduce->SetActive(false);
-            flow->isTurnHelp = true;
-        }
-        isSet = true;
-    }
-    if (Contance::NUMBER_LEVEL == 4 && !isSet_3) {
-        // The boss tutorial's next page is shown by the tutorial panel, when the scene has one.
-        isSet_3 = true;
-    }
+    // The first match of an introduction level ends its guided introduction, once.
+    const int level = Contance::NUMBER_LEVEL;
+    bool* done = level == GamePlayController::kOrderIntroductionLevel  ? &isSet
+                 : level == GamePlayController::kBossIntroductionLevel ? &isSet_3
+                                                                       : nullptr;
+    if (done == nullptr || *done) return;
+    *done = true;
+    if (flow != nullptr && flow->introduction != nullptr) flow->introduction->OnFirstMatch();
 }

@@ -212,8 +212,9 @@ tb::Routine BossScript::GoalSequence(std::string key, tb::Vec3 from, int goalInd
 }
 
 void BossScript::HandleHealth(float value) {
-    if (currentHealth < 0) return;
-    currentHealth -= value;
+    // A beaten boss takes no more hits, and its health stops at 0.
+    if (currentHealth <= 0) return;
+    currentHealth = std::max(0.f, currentHealth - value);
     currentPercent -= value / maxHealth * 100.f;
     if (currentPercent >= 1) {
         // Half-way percentages go to the even neighbour.

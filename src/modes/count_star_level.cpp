@@ -95,27 +95,18 @@ void CountStarLevel::CountStar(int points) {
     const auto& t = Contance::SCORES;
     if (ProgressStar)
         ProgressStar->fillAmount = FillAfter(ProgressStar->fillAmount, points, score, t);
-    // Only the star of the band the score lands in lights with this call.
-    auto light = [](tb::Node* star, bool& played) {
-        Show(star);
-        if (!played) {
-            if (SoundController::sound) SoundController::sound->Play(kClipMeterStar);
-            played = true;
-        }
-    };
-    switch (Band(score, t)) {
-        case 1:
-            light(star1, s1);
-            break;
-        case 2:
-            light(star2, s2);
-            break;
-        case 3:
-            light(star3, s3);
-            break;
-        default:
-            break;
+    // Every star the score has earned is lit, those of bands a single score skipped over
+    // included, so the meter always agrees with the win popup's count; one chime per call.
+    const int earned = StarsFor(score, t);
+    tb::Node* stars[3] = {star1, star2, star3};
+    bool* played[3] = {&s1, &s2, &s3};
+    bool chime = false;
+    for (int i = 0; i < earned; ++i) {
+        Show(stars[i]);
+        if (!*played[i]) chime = true;
+        *played[i] = true;
     }
+    if (chime && SoundController::sound) SoundController::sound->Play(kClipMeterStar);
 }
 
 void CountStarLevel::callScore() {

@@ -127,21 +127,23 @@ tb::Routine GamePlayController::CheckStateGameRoutine() {
     // A won level has nothing left to pause.
     if (Contance::GAME_WIN && mapController && mapController->pauseBT)
         mapController->pauseBT->interactable = false;
-    if (ManagerGame::MOVE > 0 || Contance::GAME_PAUSE) {
-        if (!Contance::GAME_WIN) co_return;
-        // Won with moves left: they become special pieces, which are then fired.
-        isReceivingInput = false;
-        soundWin();
-        if (!isWinEffect) WinEffect();
-        SetTileType();
-        MarkLevelFinished(prefs);
-        ShowLittleGirl();
-        co_return;
-    }
-
-    ManagerGame::MOVE = 0;
     if (Contance::GAME_WIN) {
-        // Won on the last move: straight to firing the specials on the board.
+        // A pause holds nothing back once the level is won: the bonus, the firing passes and
+        // the popup follow whenever this check comes.
+        if (ManagerGame::MOVE > 0 && !bonusingFlag) {
+            // Won with moves left: they become special pieces, which are then fired.
+            isReceivingInput = false;
+            soundWin();
+            if (!isWinEffect) WinEffect();
+            SetTileType();
+            MarkLevelFinished(prefs);
+            ShowLittleGirl();
+            co_return;
+        }
+        // The bonus under way fires the specials itself when it is done.
+        if (bonusRunning_) co_return;
+        // Won on the last move, or a firing pass's turn has ended: fire what is left.
+        ManagerGame::MOVE = 0;
         MarkLevelFinished(prefs);
         soundWin();
         AutoEatSpecial();
@@ -149,7 +151,10 @@ tb::Routine GamePlayController::CheckStateGameRoutine() {
         ShowLittleGirl();
         co_return;
     }
+    // A loss waits for the pause to end.
+    if (ManagerGame::MOVE > 0 || Contance::GAME_PAUSE) co_return;
 
+    ManagerGame::MOVE = 0;
     StateLoseCharacter();
     Contance::GAME_LOSE = true;
     if (!popupGame) co_return;
@@ -166,6 +171,7 @@ tb::Routine GamePlayController::CheckStateGameRoutine() {
 void GamePlayController::SetTileType() {
     if (!IsAwake() || bonusingFlag) return;  // one bonus per win
     bonusingFlag = true;
+    bonusRunning_ = true;
     Track(engine().routines().Start(SetTileTypeRoutine(), &node()));
 }
 
@@ -199,6 +205,7 @@ tb::Routine GamePlayController::SetTileTypeRoutine() {
         co_await tb::WaitSeconds{kBonusStep};
     }
     if (bonus > 0) co_await tb::WaitSeconds{kBonusToFiring};
+    bonusRunning_ = false;
     AutoEatSpecial();
 }
 

@@ -17,9 +17,12 @@ constexpr float kEntryX = 6.0f;  // just off the right edge of the screen
 // A customer's glass hangs from a holder beside its hands; the dressing moves the glass within.
 constexpr tb::Vec3 kGlassHolderOffset{0.45f, 0.95f, 0};
 constexpr tb::Vec2 kCustomerSize{1.5f, 1.8f};
-constexpr tb::Vec3 kBubbleOffset{0.85f, 0.55f, 0};
-constexpr float kBubbleSize = 1.0f;
-constexpr float kIconSize = 0.52f;
+constexpr tb::Vec3 kBubbleOffset{0.95f, 0.55f, 0};
+// The bubble's art is 8:5: a round slot on the left for the wanted piece, the count on the right.
+constexpr tb::Vec2 kBubbleSize{1.6f, 1.0f};
+constexpr tb::Vec3 kBubbleSlot{-0.36f, 0.09f, 0};
+constexpr tb::Vec3 kBubbleCount{0.38f, 0.09f, 0};
+constexpr float kIconSize = 0.46f;
 constexpr float kFlyingItemSize = 0.6f;
 constexpr int kCustomerTemplates = 4;
 
@@ -62,21 +65,22 @@ std::unique_ptr<tb::Node> MakeCustomerTemplate(int number) {
     skeleton->picturePrefix = "char_customer_" + std::to_string(number);
     skeleton->size = kCustomerSize;
 
-    tb::Node* bubble = AddSprite(*customer, "Bubble", "order_bubble", {kBubbleSize, kBubbleSize},
-                                 SortingLayer::UI, 6);
+    tb::Node* bubble =
+        AddSprite(*customer, "Bubble", "order_bubble", kBubbleSize, SortingLayer::UI, 6);
     bubble->localPosition = kBubbleOffset;
     bubble->SetActive(false);
-    AddSprite(*bubble, "Icon", "", {kIconSize, kIconSize}, SortingLayer::UI, 7)->localPosition = {
-        0, 0.1f, 0};
+    AddSprite(*bubble, "Icon", "", {kIconSize, kIconSize}, SortingLayer::UI, 7)->localPosition =
+        kBubbleSlot;
     tb::Node* count = bubble->CreateChild("Count");
-    count->localPosition = {0, -0.3f, 0};
+    // The text's line box is centred on its position; a little lower looks centred in the box.
+    count->localPosition = kBubbleCount + tb::Vec3{0, -0.02f, 0};
     count->sortingLayer = SortingLayer::UI;
     count->sortingOrder = 8;
     tb::TextRenderer& text = count->AddText("0");
-    text.size = 0.3f;
+    text.size = 0.42f;
     text.color = tb::Color::Rgb(0x5a2a12);
     tb::Node* done = AddSprite(*bubble, "Done", "order_done", {0.5f, 0.5f}, SortingLayer::UI, 8);
-    done->localPosition = {0, -0.25f, 0};
+    done->localPosition = kBubbleCount;
     done->SetActive(false);
     return customer;
 }

@@ -166,6 +166,11 @@ void PopupGame::Reset() {
 void PopupGame::Win() {
     if (winShown_ || !IsAwake()) return;  // the first settled pass opens it; later ones find it
     winShown_ = true;
+    // A level won under the pause dialog ends the pause: the result is what the player sees.
+    if (IsOpen(dialogPause)) {
+        Contance::GAME_PAUSE = false;
+        Close(dialogPause, kOffScreenY, kPauseSlideTime, true);
+    }
     CheckTitleAndScore();
     Open(dialogWin, kDialogSlideTime, false);
     CheckStars();
@@ -180,7 +185,7 @@ void PopupGame::CheckTitleAndScore() {
         prefs.Flush();
     }
     if (score) score->text = "Your score: " + std::to_string(Contance::SCORE);
-    if (bestScore) bestScore->text = "Best your score: " + std::to_string(prefs.GetInt(bestKey, 0));
+    if (bestScore) bestScore->text = "Best score: " + std::to_string(prefs.GetInt(bestKey, 0));
 }
 
 void PopupGame::CheckStars() {
@@ -457,8 +462,12 @@ tb::TextRenderer* Text(tb::Node& parent, const std::string& name, const std::str
     return node->text.get();
 }
 
+// The dialog buttons' art is 8:3; drawn at any other shape its icon reads wrongly.
+constexpr tb::Vec2 kButtonSize{2.2f, 0.825f};
+constexpr tb::Vec2 kWideButtonSize{3.2f, 1.2f};
+
 tb::Button* MakeButton(tb::Node& parent, const std::string& name, const std::string& picture,
-                       tb::Vec3 at, std::function<void()> onClick, tb::Vec2 size = {1.8f, 1.8f}) {
+                       tb::Vec3 at, std::function<void()> onClick, tb::Vec2 size = kButtonSize) {
     tb::Node* node = Sprite(parent, "Button_" + name, picture, at, size, SortingLayer::Popup,
                             kPopupOrderContent);
     node->AddCollider(size, TouchLayer::UI);
@@ -582,9 +591,15 @@ void BuildLevelEnd(tb::Node& root, GamePlayController& flow, CountStarLevel& cou
     backdrop->SetActive(false);
     popup->panelPopup = backdrop;
 
-    // The ribbon reads "LEVEL" and the level's number.
-    tb::Node* win = MakeDialog(*popups, "DialogWin", "LEVEL", -0.55f);
-    popup->title = Text(*win, "Title", "", {1.35f, 3.95f, 0}, 0.62f);
+    // The ribbon reads "LEVEL" and the level's number, one space apart whatever its digits:
+    // the word ends and the number starts either side of the ribbon's middle.
+    tb::Node* win = MakeDialog(*popups, "DialogWin", "LEVEL", 0.45f);
+    if (tb::Node* heading = win->Find("Ribbon")) {
+        if (tb::Node* word = heading->Find("Heading"); word && word->text)
+            word->text->align = tb::TextAlign::Right;
+    }
+    popup->title = Text(*win, "Title", "", {0.65f, 3.95f, 0}, 0.62f);
+    popup->title->align = tb::TextAlign::Left;
     const tb::Vec3 starAt[3] = {{-2.1f, 1.75f, 0}, {0, 2.15f, 0}, {2.1f, 1.75f, 0}};
     tb::Node** winStars[3] = {&popup->star1, &popup->star2, &popup->star3};
     for (int i = 0; i < 3; ++i) {
@@ -614,15 +629,16 @@ void BuildLevelEnd(tb::Node& root, GamePlayController& flow, CountStarLevel& cou
     Sprite(*buy, "CoinIcon", "ui_coin", {-0.7f, 0.5f, 0}, {0.7f, 0.7f}, SortingLayer::Popup,
            kPopupOrderContent);
     popup->textCoins_dialogBuyMove = Text(*buy, "Coins", "0", {0.4f, 0.5f, 0}, 0.6f);
-    popup->dialogBuyMoveBT = MakeButton(*buy, "buy", "button_buy", {0, -1.5f, 0},
-                                        [popup] { popup->Button_Yes_BuyMove(); }, {3.2f, 1.5f});
-    popup->getFreeCoinsBT = MakeButton(*buy, "freecoins", "button_free_coins", {0, -1.5f, 0},
-                                       [popup] {
-                                           if (SoundController::sound)
-                                               SoundController::sound->Click();
-                                           if (popup->coinPanle) popup->coinPanle->SetActive(true);
-                                       },
-                                       {3.2f, 1.5f});
+    popup->dialogBuyMoveBT = MakeButton(
+        *buy, "buy", "button_buy", {0, -1.5f, 0}, [popup] { popup->Button_Yes_BuyMove(); },
+        kWideButtonSize);
+    popup->getFreeCoinsBT = MakeButton(
+        *buy, "freecoins", "button_free_coins", {0, -1.5f, 0},
+        [popup] {
+            if (SoundController::sound) SoundController::sound->Click();
+            if (popup->coinPanle) popup->coinPanle->SetActive(true);
+        },
+        kWideButtonSize);
     MakeButton(*buy, "close", "button_close", {3.55f, 3.9f, 0},
                [popup] { popup->Button_Close_BuyMove(); }, {1.2f, 1.2f});
     popup->dialogBuyMove = buy;
@@ -634,8 +650,9 @@ void BuildLevelEnd(tb::Node& root, GamePlayController& flow, CountStarLevel& cou
                                 [popup](bool on) { popup->Toggle_Music(on); });
     popup->tgSound = MakeToggle(*pause, "sound", "toggle_sound", {1.5f, 1.2f, 0},
                                 [popup](bool on) { popup->Toggle_Sound(on); });
-    MakeButton(*pause, "resume", "button_resume", {0, -0.9f, 0},
-               [popup] { popup->Button_Continue(); }, {3.2f, 1.5f});
+    MakeButton(
+        *pause, "resume", "button_resume", {0, -0.9f, 0}, [popup] { popup->Button_Continue(); },
+        kWideButtonSize);
     MakeButton(*pause, "home", "button_home", {-1.6f, -2.8f, 0}, [popup] { popup->Button_Menu(); });
     MakeButton(*pause, "replay", "button_replay", {1.6f, -2.8f, 0},
                [popup] { popup->Button_Reset(); });

@@ -7,6 +7,7 @@
 #include "platform/resources.h"
 #include "platform/routine.h"
 #include "platform/skeleton.h"
+#include "platform/social_client.h"
 #include "platform/timers.h"
 #include "platform/tween.h"
 
@@ -26,6 +27,15 @@ Engine::Engine(EngineOptions options)
       animations_(std::make_unique<AnimationLibrary>()),
       scenes_(std::make_unique<SceneManager>(*this)) {
     animations_->LoadTable(*resources_);
+    const std::filesystem::path profile = resources_->AssetsDir() / "social" / "profile.json";
+    std::filesystem::path outbox;
+    if (options_.prefsPath != ":memory:")
+        outbox = std::filesystem::path(options_.prefsPath).parent_path() / "social_outbox.jsonl";
+    social_ = std::make_unique<LocalSocialClient>(profile, outbox);
+}
+
+void Engine::SetSocial(std::unique_ptr<SocialClient> social) {
+    if (social) social_ = std::move(social);
 }
 
 Engine::~Engine() {

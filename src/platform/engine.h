@@ -29,6 +29,7 @@ class Input;
 class Preferences;
 class Random;
 class Resources;
+class SocialClient;
 class Routines;
 class Timers;
 class TweenManager;
@@ -60,11 +61,15 @@ class Engine {
     Resources& resources() { return *resources_; }
     Preferences& prefs() { return *prefs_; }
     AudioBackend& audio() { return *audio_; }
+    // The social stand-in reads "social/profile.json" in the assets and writes its outbox,
+    // "social_outbox.jsonl", beside the preferences file (none kept when they are in memory).
+    SocialClient& social() { return *social_; }
     AnimationLibrary& animations() { return *animations_; }
     SceneManager& scenes() { return *scenes_; }
     const EngineOptions& options() const { return options_; }
 
     void SetAudio(std::unique_ptr<AudioBackend> audio);
+    void SetSocial(std::unique_ptr<SocialClient> social);
     void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
     // The camera of the open scene (a default one when none is open).
     Camera& camera();
@@ -81,6 +86,7 @@ class Engine {
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<Preferences> prefs_;
     std::unique_ptr<AudioBackend> audio_;
+    std::unique_ptr<SocialClient> social_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<Timers> timers_;
     std::unique_ptr<Routines> routines_;

@@ -12,6 +12,7 @@
 #include "shell/free_coins.h"
 #include "shell/panel_widgets.h"
 #include "shell/popup_start.h"
+#include "shell/social.h"
 #include "shell/sound_controller.h"
 
 namespace {
@@ -239,6 +240,7 @@ SidePanelParts BuildSidePanel(tb::Node& panels, tb::Node& buttons, float halfWid
     PopupStartController* shop = BuildShopPage(*shopPage, kOrderPanel + 2);
     tb::Node* settings = page("Setting");
     BuildAudioSwitches(*settings, {0, 1.2f, 0}, kOrderPanel + 2);
+    BuildSocialSettings(*settings, *allPanel, kOrderPanel + 2);
 
     allPanel->body = body;
     allPanel->getCoinFree = freeCoins;

@@ -1,9 +1,12 @@
 #include "shell/coins.h"
 
+#include "modes/popup_game.h"
+#include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/preferences.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "shell/ads.h"
 #include "shell/all_panel.h"
 #include "shell/panel_widgets.h"
 #include "shell/saved_progress.h"
@@ -81,5 +84,100 @@ BuyCoinsController* BuildBuyCoinsPanel(tb::Node& parent, int order) {
     panel::Label(free->node(), "Label", "Free coins", {0, 0.05f, 0}, 0.45f, order + 3);
     panel::MakeButton(*node, "buycoins_close", "button_close", {3.4f, 2.8f, 0}, {1.1f, 1.1f},
                       order + 3, [coins] { coins->Hide_BuyCoinsPanel(); });
+    return coins;
+}
+
+// --- the coin panels over a screen ---------------------------------------------------------
+
+void CoinController::Update(float) {
+    // Shown by someone else (the offer of moves turns the panel on): slide in as if asked.
+    const int64_t frame = engine().clock().frame();
+    const bool justShown = frame != lastFrame_ + 1 && frame != lastFrame_;
+    lastFrame_ = frame;
+    if (justShown && Coinsss && &node() == Coinsss && !target) {
+        target = Coinsss;
+        if (coinBg) panel::SetDimmer(coinBg, true);
+        node().localPosition = panel::kUp;
+        engine().tweens().CancelTarget(node());
+        engine().tweens().MoveLocal(node(), panel::kCentre, 0.25f).SetEase(tb::Ease::OutBack);
+    }
+    if (coinsText) coinsText->text = std::to_string(engine().prefs().GetInt(SavedKeys::kCoins, 0));
+}
+
+void CoinController::MoveDown(int chooseObject) {
+    Click();
+    if (!IsAwake()) return;
+    target = chooseObject == 1 ? Shopsss : Coinsss;
+    if (!target) return;
+    target->SetActive(true);
+    target->localPosition = panel::kUp;
+    engine().tweens().CancelTarget(*target);
+    engine().tweens().MoveLocal(*target, panel::kCentre, 0.25f).SetEase(tb::Ease::OutBack);
+}
+
+void CoinController::MoveDown() {
+    Click();
+    if (!IsAwake() || !target) return;
+    tb::Node* shown = target;
+    tb::Vec3 to = panel::kDown;
+    if (popupGame) {
+        if (!(Bg2 && Bg2->activeSelf()) && coinBg) coinBg->SetActive(false);
+        if (popupGame->ShownPopup() == "buymove") {
+            if (popupGame->textCoins_dialogBuyMove)
+                popupGame->textCoins_dialogBuyMove->text =
+                    std::to_string(engine().prefs().GetInt(SavedKeys::kCoins, 0));
+            to = panel::kUp;
+        }
+    } else {
+        if (coinBg) coinBg->SetActive(false);
+        if (Bg2) panel::Slide(engine(), *Bg2, panel::kCentre);
+    }
+    engine().tweens().CancelTarget(*shown);
+    engine().tweens().MoveLocal(*shown, to, 0.25f).SetEase(tb::Ease::OutBack).OnComplete([this] {
+        HideOnjectTarget();
+    });
+}
+
+void CoinController::MoveUp() {
+    Click();
+    if (!IsAwake() || !target) return;
+    if (Bg2 && Bg2->activeSelf()) panel::Slide(engine(), *Bg2, panel::kCentre);
+    if (coinBg) coinBg->SetActive(false);
+    engine().tweens().CancelTarget(*target);
+    engine()
+        .tweens()
+        .MoveLocal(*target, panel::kUp, 0.25f)
+        .SetEase(tb::Ease::OutBack)
+        .OnComplete([this] { HideOnjectTarget(); });
+}
+
+void CoinController::HideOnjectTarget() {
+    if (target) target->SetActive(false);
+    target = nullptr;
+}
+
+CoinController* BuildLevelCoinPanel(tb::Node& parent, PopupGame* popup, int order) {
+    tb::Node* shade = panel::Dimmer(parent, "CoinShade", order - 2);
+    tb::Node* node = parent.CreateChild("Coinsss");
+    node->localPosition = panel::kUp;
+    node->SetActive(false);
+    auto* coins = node->AddComponent<CoinController>();
+    coins->popupGame = popup;
+    coins->Coinsss = node;
+    coins->coinBg = shade;
+    panel::Picture(*node, "Board", "ui_panel", {0, 0, 0}, {7.6f, 6.4f}, order);
+    panel::Picture(*node, "Ribbon", "popup_ribbon", {0, 3.1f, 0}, {5.6f, 1.4f}, order + 1);
+    panel::Label(*node, "Title", "Free Coins", {0, 3.15f, 0}, 0.6f, order + 2);
+    panel::Picture(*node, "CoinIcon", "ui_coin", {-0.5f, 1.5f, 0}, {0.9f, 0.9f}, order + 2);
+    coins->coinsText = panel::Label(*node, "Coins", "0", {0.5f, 1.5f, 0}, 0.6f, order + 2);
+    panel::Label(*node, "VideoText", "Watch a video", {0, 0.3f, 0}, 0.46f, order + 2);
+    tb::Button* video =
+        panel::MakeButton(*node, "coins_video", "button_gold", {0, -1.3f, 0}, {3.4f, 1.4f},
+                          order + 2, [] { showVideoAds::ShowVideoAds11(); });
+    panel::Label(video->node(), "Label", "+" + std::to_string(AddCoins::rewardAds),
+                 {-0.3f, 0.05f, 0}, 0.5f, order + 3);
+    panel::Picture(video->node(), "Coin", "ui_coin", {0.5f, 0.05f, 0}, {0.6f, 0.6f}, order + 3);
+    panel::MakeButton(*node, "coins_close", "button_close", {3.4f, 2.8f, 0}, {1.1f, 1.1f},
+                      order + 3, [coins] { coins->MoveDown(); });
     return coins;
 }

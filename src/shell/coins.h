@@ -1,6 +1,8 @@
 #pragma once
 // The coins panel: the balance, and the way to the free coins. It slides in from above when a
 // purchase or a spin finds too few coins.
+#include <cstdint>
+
 #include "platform/node.h"
 
 class AllPanel;
@@ -27,3 +29,33 @@ class BuyCoinsController : public tb::Component {
 
 // Builds the coins panel ("buycoins_free", "buycoins_close") under `parent`, hidden.
 BuyCoinsController* BuildBuyCoinsPanel(tb::Node& parent, int order);
+
+class PopupGame;
+
+// The coin panels that slide over a screen: the coins panel (the balance and a video for coins)
+// and, where there is one, the shop.
+class CoinController : public tb::Component {
+  public:
+    PopupGame* popupGame = nullptr;  // set in a level
+    tb::Node* target = nullptr;      // the panel shown
+    tb::Node* Shopsss = nullptr;
+    tb::Node* Coinsss = nullptr;
+    tb::Node* Bg2 = nullptr;     // the purchase dialog, where there is one
+    tb::Node* coinBg = nullptr;  // the coin panel's shade
+    tb::TextRenderer* coinsText = nullptr;
+
+    void Update(float dt) override;
+    // Shows the shop (1) or the coins panel (anything else), sliding in from above.
+    void MoveDown(int chooseObject);
+    // Puts the panel shown away: in a level back to the offer of moves.
+    void MoveDown();
+    void MoveUp();
+    void HideOnjectTarget();
+
+  private:
+    int64_t lastFrame_ = -2;
+};
+
+// Builds the coins panel of a level ("coins_video", "coins_close") under `parent`, hidden, with
+// its controller; the level's popups open it.
+CoinController* BuildLevelCoinPanel(tb::Node& parent, PopupGame* popup, int order);

@@ -99,6 +99,8 @@ void DailyRewardedController::Start() {
         prefs.SetString(SavedKeys::kSetRd, "false");
     }
     prefs.Flush();
+    // The panel's captions say whether today's gift is waiting, so that is known first.
+    isOverDay = DailyReward::ClaimDue(prefs, Now());
     SetPanel();
 }
 
@@ -134,6 +136,8 @@ void DailyRewardedController::dayCheck() {
         Show(lockImage[d], false);
         Tint(bg[d], kWhite);
         ShowLabel(rewardNumber[d], Itype[d] == 0, IQuantity[d]);
+        // A day that falls due while the page is shown says so.
+        if (textReward[d]) textReward[d]->text = "Today's Bonus";
     }
     if (timeText) timeText->text = TimeText();
 }
@@ -336,10 +340,10 @@ DailyRewardedController* BuildDailyRewardPage(tb::Node& page, int order) {
             panel::Picture(page, "Icon" + std::to_string(i + 1), "ui_coin",
                            at[i] + tb::Vec3{0, 0.4f, 0}, {1.2f, 1.2f}, order + 2);
         daily->rewardNumber[d] = panel::Label(page, "Quantity" + std::to_string(i + 1), "",
-                                              at[i] + tb::Vec3{0.95f, 0.25f, 0}, 0.4f, order + 4);
+                                              at[i] + tb::Vec3{0.85f, 0.05f, 0}, 0.4f, order + 4);
         daily->rewardNumber[d]->visible = false;
         tb::Node* taken = panel::Picture(page, "Taken" + std::to_string(i + 1), daily->doneReward,
-                                         at[i] + tb::Vec3{0.6f, 0.55f, 0}, {0.9f, 0.9f}, order + 5);
+                                         at[i] + tb::Vec3{-1.0f, 0.6f, 0}, {0.9f, 0.9f}, order + 5);
         taken->SetActive(false);
         daily->rewarded[d] = taken;
         daily->lockImage[d] =
@@ -356,6 +360,7 @@ NotifyRwd* BuildRewardBadge(tb::Node& button, int order) {
     badge->localPosition = {0.55f, 0.45f, 0};
     notify->circle = panel::Picture(*badge, "Circle", "ui_badge", {0, 0, 0}, {0.55f, 0.55f}, order);
     panel::Label(*badge, "Mark", "!", {0, 0, 0}, 0.36f, order + 1);
+    badge->SetActive(false);
     notify->badge = badge;
     return notify;
 }

@@ -26,8 +26,11 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "shell/coins.h"
+#include "shell/introduction.h"
 #include "shell/music_controller.h"
 #include "shell/sound_controller.h"
+#include "shell/tips.h"
 
 namespace {
 
@@ -207,8 +210,9 @@ void BuildLevelRefusedNotice(tb::Node& root, const MapBuilding& building) {
     home->localPosition = {0, -3.0f, 0};
     home->sortingLayer = SortingLayer::Popup;
     home->sortingOrder = 5;
-    home->AddSprite("button_home").size = {1.8f, 1.8f};
-    home->AddCollider({1.8f, 1.8f}, TouchLayer::UI);
+    // The button's art is 8:3.
+    home->AddSprite("button_home").size = {2.2f, 0.825f};
+    home->AddCollider({2.2f, 0.825f}, TouchLayer::UI);
     auto* button = home->AddComponent<tb::Button>();
     button->buttonName = "home";
     button->onClick = [notice] {
@@ -315,6 +319,14 @@ void BuildGamePlayScene(tb::Scene& scene) {
     BuildLevelEnd(*root, *flow, *countStar, *map);
     BuildLevelRefusedNotice(*root, *building);
     BuildBoosterSlots(*root, {0, -kOrthographicSize + 1.35f, 0});
+    // The coins panel the offer of moves opens when the coins fall short.
+    if (PopupGame* popup = root->GetComponentInChildren<PopupGame>()) {
+        tb::Node* panels = root->CreateChild("CoinPanels");
+        panels->sortingLayer = SortingLayer::Popup;
+        popup->coinPanle = &BuildLevelCoinPanel(*panels, popup, 60)->node();
+    }
+    BuildTips(*root, *touch, map->pauseBT);
+    BuildIntroduction(*root, *flow, *map, *loadMode);
 
     scene.root().AddChild(std::move(root));
 

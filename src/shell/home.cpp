@@ -13,6 +13,7 @@
 #include "shell/level_map.h"
 #include "shell/loading.h"
 #include "shell/shell_ui.h"
+#include "shell/social.h"
 #include "shell/sound_controller.h"
 
 float HomeController::BackgroundScale(float aspect) {
@@ -138,6 +139,7 @@ void BuildHomeScene(tb::Scene& scene) {
     home->bg = BuildHomeBackdrop(*root, halfW);
     home->bg3 = BuildHomeDecor(*root, tweens);
     BuildPlayButton(*root, *home, tweens);
+    BuildLoginButton(*root, "login", {0, -5.0f, 0}, SortingLayer::UI, 2);
 
     ShellUi::Slot(*root, "SideButtonSlot", {-halfW + 0.9f, kOrthographicSize - 0.9f, 0},
                   SortingLayer::UI);

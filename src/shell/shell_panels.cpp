@@ -6,6 +6,7 @@
 #include "modes/popup_game.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "shell/ads.h"
 #include "shell/all_button.h"
 #include "shell/all_panel.h"
 #include "shell/audio_setting.h"
@@ -69,6 +70,9 @@ void AddMapPanels(tb::Scene& scene) {
     tb::Node& panels = Slot(scene, "Panels");
     BuyCoinsController* buyCoins = BuildBuyCoinsPanel(panels, 150);
     buyCoins->allPanel = parts.allPanel;
+    // The back key closes the coins panel first.
+    parts.allButton->coinPanle = &buyCoins->node();
+    parts.allButton->closeCoinPanel = [buyCoins] { buyCoins->Hide_BuyCoinsPanel(); };
     tb::Node* bar = Slot(scene, "SideButtonSlot").Find("SideButtons");
     // The wheel and the coins panel share the side panel's shade, so that the map's buttons
     // stand back while they are up.
@@ -80,4 +84,6 @@ void AddMapPanels(tb::Scene& scene) {
     Spins* wheel = BuildWheel(panels, bar ? *bar : Slot(scene, "SideButtonSlot"), {6.0f, 0, 0},
                               dimmer, buyCoins);
     wheel->allpanel = parts.allPanel;
+    // The map shows coins: an interstitial is asked for as it opens.
+    panels.AddComponent<AddCoins>();
 }

@@ -1,5 +1,6 @@
 #include "shell/spins.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine.h"
@@ -68,6 +69,26 @@ void SetEnabled(tb::Button* button, bool on) {
 
 bool Spins::IsOpen() const {
     return open_;
+}
+
+float Spins::SectorAngle(int slot) {
+    return 45.f * static_cast<float>(slot) + 22.5f;
+}
+
+int Spins::SlotAtPointer() const {
+    const float turned = obj ? obj->localEulerAngles.z : 0.f;
+    int best = 0;
+    float bestOff = 1e9f;
+    for (int k = 0; k < Wheel::kSlots; ++k) {
+        float off = std::fmod(SectorAngle(k) + turned, 360.f);
+        if (off < 0) off += 360.f;
+        off = std::min(off, 360.f - off);
+        if (off < bestOff) {
+            bestOff = off;
+            best = k;
+        }
+    }
+    return best;
 }
 
 bool Spins::ResultShown() const {
@@ -279,15 +300,17 @@ Spins* BuildWheel(tb::Node& panels, tb::Node& buttons, tb::Vec3 at, tb::Node* di
     tb::Node* disc =
         panel::Picture(*dialog, "WheelDisc", "wheel_disc", {0, 0.6f, 0}, {6.8f, 6.8f}, kOrder + 2);
     wheel->obj = disc;
-    // The prize pictures ride on the wheel, one a sector; slot k's sector is centred 45 k
-    // degrees clockwise of the top, so the pointer at the top reads the slot the wheel stops on.
+    // The prize pictures ride on the wheel, one a sector, counter-clockwise from the top; at
+    // rest the pointer stands on the line between the first and the last, and a spin's first
+    // turn carries the extra half sector that brings the prize's middle under it.
     for (int k = 0; k < Wheel::kSlots; ++k) {
-        const float a = static_cast<float>(k) * 45.f * 3.14159265f / 180.f;
-        const tb::Vec3 spot{2.25f * std::sin(a), 2.25f * std::cos(a), 0};
+        const float degrees = Spins::SectorAngle(k);
+        const float a = degrees * 3.14159265f / 180.f;
+        const tb::Vec3 spot{-2.25f * std::sin(a), 2.25f * std::cos(a), 0};
         tb::Node* icon =
             panel::Picture(*disc, "Prize" + std::to_string(k), wheel->icons[static_cast<size_t>(k)],
                            spot, {1.0f, 1.0f}, kOrder + 3);
-        icon->localEulerAngles = {0, 0, -45.f * static_cast<float>(k)};
+        icon->localEulerAngles = {0, 0, degrees};
         const Wheel::Prize& prize = Wheel::kPrizes[static_cast<size_t>(k)];
         if (prize.coins > 0)
             panel::Label(*icon, "Amount", std::to_string(prize.coins), {0, -0.55f, 0}, 0.36f,

@@ -72,6 +72,12 @@ class Spins : public tb::Component {
     void SetTexts();
     void ResetSpins();
 
+    // Where slot k's sector is centred on the wheel at rest: degrees counter-clockwise from the
+    // top.
+    static float SectorAngle(int slot);
+    // The slot whose sector the pointer stands on now.
+    int SlotAtPointer() const;
+
     bool IsOpen() const;
     bool Turning() const { return turning_; }
     bool ResultShown() const;

@@ -31,6 +31,7 @@ void ResetRunState() {
 
 GameSession::GameSession(SessionOptions options) : options_(std::move(options)) {
     ResetRunState();
+    GamePlayController::tutorialsEnabled = options_.tutorials;
     tb::EngineOptions engineOptions;
     engineOptions.assetsDir = options_.assetsDir;
     engineOptions.prefsPath = options_.prefsPath;

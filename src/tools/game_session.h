@@ -24,6 +24,9 @@ struct SessionOptions {
     // The scene the session starts in: "GamePlay" (level `level`), "Loading", "Home" or
     // "MapLevel".
     std::string scene = "GamePlay";
+    // Whether the teaching material is on: the guided introductions of the first order and boss
+    // levels and the tips button (off, so that scripted play starts on a free board).
+    bool tutorials = false;
 };
 
 class GameSession {
@@ -64,7 +67,8 @@ class GameSession {
     GamePlayController* flow() const;
     Grid* GridAt(int column, int row) const;
     const SessionOptions& options() const { return options_; }
-    // Game seconds since the scene opened.
+    // Game seconds since the session opened (not reset when a scene opens, so a script can
+    // time a replay or the next level against what came before).
     double Time() const;
     int64_t FrameCount() const;
 

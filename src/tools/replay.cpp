@@ -163,6 +163,9 @@ Record ReadRecord(const std::string& text) {
     const Json& all = Member(document, "allLevels");
     if (!all.is_boolean()) throw Broken{"\"allLevels\" must be true or false"};
     setup.allLevels = all.get<bool>();
+    const Json& tutorials = Member(document, "tutorials");
+    if (!tutorials.is_boolean()) throw Broken{"\"tutorials\" must be true or false"};
+    setup.tutorials = tutorials.get<bool>();
     record.frames = Whole(Member(document, "frames"), "\"frames\"", 1, kMostFrames);
     const Json& events = Member(document, "events");
     if (!events.is_array() || events.size() > kMostEvents)
@@ -262,6 +265,7 @@ bool ReplayRecorder::Write(int64_t frames, const std::string& dump, std::string*
     document["coins"] = setup_.coins;
     document["ads"] = setup_.ads;
     document["allLevels"] = setup_.allLevels;
+    document["tutorials"] = setup_.tutorials;
     document["levelDigest"] = TextDigest(setup_.levelDocument);
     document["levelDocument"] = setup_.levelDocument;
     document["frames"] = frames;
@@ -289,13 +293,16 @@ std::string Play(const Record& record, const std::string& assets, int64_t frames
     options.seed = setup.seed;
     options.dt = setup.dt;
     options.scene = setup.scene;
+    options.tutorials = setup.tutorials;
     if (!assets.empty()) options.assetsDir = assets;
     SizeScroll::openAllLevels = setup.allLevels;
     GameSession session(options);
     tb::Engine& engine = session.engine();
     if (setup.wallClock) engine.wallClock().Set(*setup.wallClock);
     if (setup.coins >= 0) {
+        // As the driver sets a balance: one saved by an earlier start.
         engine.prefs().SetInt("coins", setup.coins);
+        engine.prefs().SetInt("firstCoins", 1);
         engine.prefs().Flush();
     }
     // The game starts as a recorded one did: the level's document in place of the asset, the

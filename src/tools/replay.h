@@ -36,6 +36,7 @@ struct ReplaySetup {
     int coins = -1;  // saved coins before the start; -1: none set
     std::string ads = "player";
     bool allLevels = false;
+    bool tutorials = false;
 };
 
 class ReplayRecorder {

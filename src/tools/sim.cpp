@@ -19,6 +19,7 @@
 #include "board/grid.h"
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
+#include "engine/touch_input.h"
 #include "modes/booster.h"
 #include "modes/boss_script.h"
 #include "modes/clear_juice_script.h"
@@ -43,12 +44,14 @@
 #include "shell/all_button.h"
 #include "shell/all_panel.h"
 #include "shell/daily_reward.h"
+#include "shell/introduction.h"
 #include "shell/level_map.h"
 #include "shell/loading.h"
 #include "shell/popup_start.h"
 #include "shell/saved_progress.h"
 #include "shell/scenes.h"
 #include "shell/spins.h"
+#include "shell/tips.h"
 #include "tools/game_session.h"
 #include "tools/replay.h"
 
@@ -314,8 +317,11 @@ Json BoostersOf(GameSession& session) {
 Json DailyRewardOf(GameSession& session) {
     tb::Engine& engine = session.engine();
     const int dateCount = std::clamp(engine.prefs().GetInt("datecount", 0), 0, 4);
+    tb::Scene* scene = engine.scenes().Active();
+    const NotifyRwd* badge = scene ? scene->root().GetComponentInChildren<NotifyRwd>() : nullptr;
     return {{"day", dateCount + 1},
-            {"due", DailyReward::ClaimDue(engine.prefs(), engine.wallClock().Now())}};
+            {"due", DailyReward::ClaimDue(engine.prefs(), engine.wallClock().Now())},
+            {"badge", badge ? Json(badge->Shown()) : Json(nullptr)}};
 }
 
 // The lucky wheel on the map: open, turning, how a spin is paid, the last slot and the result.
@@ -329,6 +335,7 @@ Json WheelOf(GameSession& session) {
                     : Spins::stateSpins == 2 ? Json("coins")
                                              : Json(nullptr)},
             {"slot", wheel->numberItem},
+            {"pointer", wheel->SlotAtPointer()},
             {"result", wheel->ResultShown() ? Json(wheel->ResultMessage()) : Json(nullptr)}};
 }
 
@@ -351,6 +358,47 @@ Json AudioOf(GameSession& session) {
     audio["musicMuted"] = output && output->MusicMuted();
     audio["effectsMuted"] = output && output->EffectsMuted();
     return audio;
+}
+
+// The guided introduction while it runs: its step, its text, the cells that take touches and
+// the cell under the highlight.
+Json IntroductionOf(GameSession& session) {
+    tb::Scene* scene = session.engine().scenes().Active();
+    Lv1Introduce* intro = scene ? scene->root().GetComponentInChildren<Lv1Introduce>() : nullptr;
+    if (!intro || !intro->overlay || !intro->overlay->activeSelf()) return nullptr;
+    Json state;
+    state["step"] = Contance::NUMBER_LEVEL == GamePlayController::kBossIntroductionLevel
+                        ? intro->number_3
+                        : intro->number;
+    state["text"] = intro->content ? intro->content->text : "";
+    Json touchable = Json::array();
+    MapController* map = session.map();
+    const uint32_t mask =
+        map && map->touchInputHandler ? map->touchInputHandler->touchInputMask : 0;
+    if (map)
+        for (const Grid* grid : map->gridList)
+            if (grid && grid->node().collider && (mask & (1u << grid->node().collider->layer)))
+                touchable.push_back({grid->Column(), grid->Row()});
+    state["touchable"] = touchable;
+    Json square = nullptr;
+    if (intro->square && intro->square->activeSelf() && map)
+        for (const Grid* grid : map->gridList)
+            if (grid &&
+                Distance(grid->node().WorldPosition(), intro->square->WorldPosition()) < 0.01f)
+                square = Json::array({grid->Column(), grid->Row()});
+    state["highlight"] = square;
+    return state;
+}
+
+// The tips browser while it is open: the tip shown and its text.
+Json TipsOf(GameSession& session) {
+    tb::Scene* scene = session.engine().scenes().Active();
+    TipController* tips = scene ? scene->root().GetComponentInChildren<TipController>() : nullptr;
+    if (!tips || !tips->IsOpen()) return nullptr;
+    return {{"tip", TipController::CaseNumber},
+            {"title", tips->title ? tips->title->text : ""},
+            {"text", tips->texts ? tips->texts->text : ""},
+            {"demos", tips->RunningDemos()}};
 }
 
 Json Dump(GameSession& session) {
@@ -387,6 +435,8 @@ Json Dump(GameSession& session) {
     state["wheel"] = WheelOf(session);
     state["advert"] = AdvertOf();
     state["audio"] = AudioOf(session);
+    if (Json intro = IntroductionOf(session); !intro.is_null()) state["introduction"] = intro;
+    if (Json tips = TipsOf(session); !tips.is_null()) state["tips"] = tips;
     Json cells = Json::array();
     if (map)
         for (const Grid* grid : map->gridList)
@@ -748,6 +798,10 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
         ->check(CLI::IsMember({"player", "finished", "skipped", "failed", "notready"}));
     std::string recordFile;
     app.add_option("--record", recordFile, "Record the game to this file for `tangberry replay`");
+    bool tutorials = false;
+    app.add_flag("--tutorials", tutorials,
+                 "Teaching material on: the tips button, and the guided introductions of the "
+                 "first order and boss levels");
     app.add_option("script", scriptFile, "Script file (default: standard input)");
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -767,6 +821,7 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     options.dt = static_cast<float>(dt);
     options.prefsPath = prefs;
     options.scene = scene;
+    options.tutorials = tutorials;
     SizeScroll::openAllLevels = allLevels;
     if (!assets.empty()) options.assetsDir = assets;
     if (!levelFile.empty()) {
@@ -814,7 +869,9 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
         err << "sim: progress cannot be saved to " << saved.Path() << ": " << saved.NotSavedReason()
             << "\n";
     if (coins >= 0) {
+        // A balance saved by an earlier start: the first start's set-up does not clear it.
         saved.SetInt("coins", coins);
+        saved.SetInt("firstCoins", 1);
         saved.Flush();
     }
     std::optional<ReplayRecorder> recorder;
@@ -840,6 +897,7 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
         setup.coins = coins;
         setup.ads = advertMode;
         setup.allLevels = allLevels;
+        setup.tutorials = tutorials;
         recorder.emplace(recordFile, std::move(setup));
         recorder->Attach(session.engine());
     }

@@ -611,7 +611,8 @@ TEST(GameFlow, SceneStartFitsTheScreenFurnitureToATallScreen) {
 
 TEST(GameFlow, IntroductionLevelOpensLockedWithoutHints) {
     FlowBoard b;
-    Contance::NUMBER_LEVEL = 1000;
+    GamePlayController::tutorialsEnabled = true;
+    Contance::NUMBER_LEVEL = GamePlayController::kOrderIntroductionLevel;
     auto owned = std::make_unique<tb::Node>("Flow2");
     auto* flow = owned->AddComponent<GamePlayController>();
     flow->mapController = b.map;
@@ -622,4 +623,23 @@ TEST(GameFlow, IntroductionLevelOpensLockedWithoutHints) {
     EXPECT_TRUE(introduce->activeSelf());
     EXPECT_EQ(b.touch->touchInputMask, TouchLayer::Mask(TouchLayer::IgnoreRaycast));
     EXPECT_FALSE(flow->isTurnHelp);
+}
+
+// With the teaching material off, the same level opens on a free board.
+TEST(GameFlow, IntroductionLevelOpensFreeWithTutorialsOff) {
+    FlowBoard b;
+    GamePlayController::tutorialsEnabled = false;
+    Contance::NUMBER_LEVEL = GamePlayController::kOrderIntroductionLevel;
+    auto owned = std::make_unique<tb::Node>("Flow2");
+    auto* flow = owned->AddComponent<GamePlayController>();
+    flow->mapController = b.map;
+    tb::Node* introduce = owned->CreateChild("introduce");
+    introduce->SetActive(false);
+    flow->introduce = introduce;
+    const uint32_t mask = b.touch->touchInputMask;
+    b.scene->root().AddChild(std::move(owned));
+    GamePlayController::tutorialsEnabled = true;
+    EXPECT_FALSE(introduce->activeSelf());
+    EXPECT_EQ(b.touch->touchInputMask, mask);
+    EXPECT_TRUE(flow->isTurnHelp);
 }

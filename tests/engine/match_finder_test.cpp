@@ -421,50 +421,38 @@ TEST(MatchCascadeTest, EveryMatchOfTheBoardInOnePass) {
     EXPECT_FALSE(board.processor->ProcessInput({}, GameEnum::ProcessType::CHAIN));
 }
 
-// The first line matched on the first level hands the board back to the player: touches reach
-// the cells again, the tutorial's cells move to its own touch layer, the introduction goes and
-// hints come on. It happens once.
-TEST(TutorialHookTest, FirstMatchOfLevelOneHandsTheBoardBack) {
-    MatchBoard board({"GRYG",  //
-                      "RYGR",  //
-                      "BBBY"});
-    Contance::NUMBER_LEVEL = 1;
-    auto* touch = board.controllers->AddComponent<TouchInputHandler>();
-    touch->touchInputMask = TouchLayer::Mask(TouchLayer::UI);
-    board.map->touchInputHandler = touch;
-    tb::Node* introduce = board.scene->root().CreateChild("introduce");
-    board.flow->introduce = introduce;
-    board.flow->isTurnHelp = false;
+// The first line matched on an introduction level tells the introduction, once; other levels
+// have none to tell.
+struct CountingIntroduction : IIntroduction {
+    int told = 0;
+    void OnFirstMatch() override { ++told; }
+};
 
-    ASSERT_TRUE(board.processor->ProcessInput(board.map->gridList, GameEnum::ProcessType::CASCADE));
-    EXPECT_EQ(touch->touchInputMask, TouchLayer::Mask(TouchLayer::Grid));
-    const std::set<int> tutorialCells = {2, 3, 4, 9, 10, 11};
-    for (int i = 0; i < static_cast<int>(board.map->gridList.size()); ++i) {
-        EXPECT_EQ(board.map->gridList[static_cast<size_t>(i)]->node().collider->layer,
-                  tutorialCells.count(i) ? TouchLayer::Tutorial : TouchLayer::Grid)
-            << "cell " << i;
-    }
-    EXPECT_FALSE(introduce->activeSelf());
-    EXPECT_TRUE(board.flow->isTurnHelp);
-    EXPECT_TRUE(board.processor->isSet);
-
-    // The cleared row is refilled by hand with another line: the hook does not run again.
-    board.Run(0.5f);
-    for (int c = 0; c < 3; ++c)
-        board.Put(board.At(c, 0), TileType::match_object, TileColor::red);
-    touch->touchInputMask = TouchLayer::Mask(TouchLayer::UI);
-    ASSERT_TRUE(board.processor->ProcessInput(board.map->gridList, GameEnum::ProcessType::CASCADE));
-    EXPECT_EQ(touch->touchInputMask, TouchLayer::Mask(TouchLayer::UI));
-}
-
-TEST(TutorialHookTest, OnlyTheFirstAndFourthLevelsHaveOne) {
-    for (int level : {4, 57}) {
-        MatchBoard board({"BBB"});
+TEST(TutorialHookTest, FirstMatchOfAnIntroductionLevelTellsItsIntroductionOnce) {
+    for (int level : {GamePlayController::kOrderIntroductionLevel,
+                      GamePlayController::kBossIntroductionLevel, 4, 57}) {
+        MatchBoard board({"GRYG",  //
+                          "RYGR",  //
+                          "BBBY"});
         Contance::NUMBER_LEVEL = level;
+        CountingIntroduction intro;
+        board.flow->introduction = &intro;
         ASSERT_TRUE(
             board.processor->ProcessInput(board.map->gridList, GameEnum::ProcessType::CASCADE));
-        EXPECT_FALSE(board.processor->isSet) << "level " << level;
-        EXPECT_EQ(board.processor->isSet_3, level == 4) << "level " << level;
+        const bool order = level == GamePlayController::kOrderIntroductionLevel;
+        const bool boss = level == GamePlayController::kBossIntroductionLevel;
+        EXPECT_EQ(intro.told, order || boss ? 1 : 0) << "level " << level;
+        EXPECT_EQ(board.processor->isSet, order) << "level " << level;
+        EXPECT_EQ(board.processor->isSet_3, boss) << "level " << level;
+
+        // The cleared row refilled with another line: the introduction is not told again.
+        board.Run(0.5f);
+        for (int c = 0; c < 3; ++c)
+            board.Put(board.At(c, 0), TileType::match_object, TileColor::red);
+        ASSERT_TRUE(
+            board.processor->ProcessInput(board.map->gridList, GameEnum::ProcessType::CASCADE));
+        EXPECT_EQ(intro.told, order || boss ? 1 : 0) << "level " << level;
+        board.flow->introduction = nullptr;
     }
 }
 

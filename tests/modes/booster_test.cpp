@@ -9,8 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_play_controller.h"
+#include "engine/map_controller.h"
+#include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/preferences.h"
+#include "platform/scene.h"
 #include "support/temp_dir.h"
+#include "tools/game_session.h"
 #include "tools/sim.h"
 
 namespace {
@@ -130,6 +136,41 @@ TEST(Boosters, APressWhileTheBoardIsBusyIsIgnored) {
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.dumps.size(), 1u);
     EXPECT_EQ(run.dumps[0]["boosters"], Json::array({2, 2, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Boosters, AStrikeHidesTheHintAndTheHintWaitsItsSevenSecondsAgain) {
+    SessionOptions options;
+    GameSession session(options);
+    session.engine().prefs().SetInt("numberitem3", 3);
+    std::string error;
+    ASSERT_TRUE(session.Open(&error)) << error;
+    MapController* map = session.map();
+    GamePlayController* flow = session.flow();
+    ASSERT_TRUE(map && flow);
+    session.Wait(7.2f);
+    ASSERT_NE(map->helpTile1ID, 0u) << "idle for 7 s: the hint sways";
+
+    // Drag the hammer from its slot onto the corner cell.
+    tb::Scene* scene = session.engine().scenes().Active();
+    tb::Node* slot = scene->root().Find("GamePlayRoot/Boosters/Booster_hammer");
+    ASSERT_NE(slot, nullptr);
+    const tb::Camera& camera = session.engine().camera();
+    tb::Input& input = session.engine().input();
+    input.PushDown(camera.WorldToScreen(slot->WorldPosition().xy()));
+    session.Frame();
+    input.PushMove(camera.WorldToScreen(session.GridAt(0, 0)->node().WorldPosition().xy()));
+    session.Frame();
+    input.PushUp(camera.WorldToScreen(session.GridAt(0, 0)->node().WorldPosition().xy()));
+    session.Frame();
+    EXPECT_EQ(session.engine().prefs().GetInt("numberitem3", 0), 2);
+    EXPECT_EQ(map->helpTile1ID, 0u) << "the strike hides the hint";
+    EXPECT_GT(flow->helpDelay, GamePlayController::kHelpDelay - 0.1f) << "and it waits anew";
+    ASSERT_TRUE(session.RunUntilRest(60));
+    EXPECT_EQ(map->helpTile1ID, 0u);
 }
 
 }  // namespace

@@ -125,15 +125,15 @@ TEST(BossDamage, BelowOnePercentTheBossIsBeatenAndLaterHitsDoNothing) {
     EXPECT_TRUE(Contance::GAME_WIN);
     EXPECT_EQ(boss->textPercent->text, "0%");
     EXPECT_FLOAT_EQ(boss->currentPercent, 0);
-    EXPECT_FLOAT_EQ(boss->CurrentHealth(), -5);
+    EXPECT_FLOAT_EQ(boss->CurrentHealth(), 0);
     EXPECT_EQ(boss->bossAnimation->CurrentAnimationName(), "die");
     EXPECT_TRUE(boss->healthBar->activeSelf());
 
     game->Wait(0.6f);  // the second item lands
-    EXPECT_FLOAT_EQ(boss->CurrentHealth(), -5);
+    EXPECT_FLOAT_EQ(boss->CurrentHealth(), 0);
     boss->HandleEffectGoal("red", red);  // a clear after the win sends nothing
     game->Wait(1.1f);
-    EXPECT_FLOAT_EQ(boss->CurrentHealth(), -5);
+    EXPECT_FLOAT_EQ(boss->CurrentHealth(), 0);
     EXPECT_FALSE(boss->healthBar->activeSelf()) << "the bar goes a second after the defeat";
 
     // Three seconds after the defeat the boss falls over, for three seconds.
@@ -141,6 +141,32 @@ TEST(BossDamage, BelowOnePercentTheBossIsBeatenAndLaterHitsDoNothing) {
     EXPECT_LT(boss->boss->localEulerAngles.z, -1.f);
     game->Wait(3.0f);
     EXPECT_NEAR(boss->boss->localEulerAngles.z, -115.f, 0.01f);
+}
+
+TEST(BossDamage, HealthNeverGoesBelowZero) {
+    struct Case {
+        int health;
+        std::vector<float> hits;
+    };
+    const std::vector<Case> cases = {
+        {115, {120}},        // one hit past the end
+        {100, {100, 30}},    // exactly to 0, then another
+        {100, {99.5f, 20}},  // beaten below 1 %, then a hit that would pass 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.health);
+        BossLevel level;
+        level.health = c.health;
+        GameFixture game(BossSpec(level));
+        BossScript* boss = BossOf(game);
+        ASSERT_NE(boss, nullptr);
+        for (float hit : c.hits)
+            boss->HandleHealth(hit);
+        EXPECT_TRUE(Contance::GAME_WIN);
+        EXPECT_GE(boss->CurrentHealth(), 0.f);
+        EXPECT_LT(boss->CurrentHealth(), 1.f);
+        EXPECT_EQ(boss->textPercent->text, "0%");
+    }
 }
 
 // --- blockers ------------------------------------------------------------------------------
@@ -291,7 +317,7 @@ TEST(BossGame, BeatingTheBossWinsTheLevel) {
     BossScript* boss = BossOf(game);
     game->Swap(1, 0, Grid::TOP);
     ASSERT_TRUE(mode_support::RunUntil(game.session(), 5, [] { return Contance::GAME_WIN; }));
-    EXPECT_LT(boss->CurrentHealth(), 0);
+    EXPECT_EQ(boss->CurrentHealth(), 0);  // 15 points of damage on 12 of health
     EXPECT_EQ(boss->textPercent->text, "0%");
     EXPECT_EQ(ManagerGame::MOVE, level.limit - 1);
     EXPECT_FALSE(Contance::GAME_LOSE);

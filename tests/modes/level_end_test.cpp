@@ -8,8 +8,10 @@
 
 #include "board/game_constants.h"
 #include "board/grid.h"
+#include "board/tile_data.h"
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
+#include "engine/no_more_move_bottle.h"
 #include "modes/combo_controller.h"
 #include "modes/count_star_level.h"
 #include "modes/popup_game.h"
@@ -84,35 +86,37 @@ TEST(ScoreMeter, FillAdvancesByTheBandItLandsIn) {
             << c.t[0] << "/" << c.t[1] << "/" << c.t[2] << " score " << c.score;
 }
 
-// Points added in one go light only the star of the band the score lands in.
-TEST(ScoreMeter, OnlyTheLandingBandsStarLights) {
+// A star is lit on the meter exactly when the win popup would count it: at every band edge, and
+// for every band a single score skips over.
+TEST(ScoreMeter, StarsLitAreTheStarsTheScoreEarns) {
     struct Case {
-        int points;
-        std::array<bool, 3> lit;
-        float fill;
+        std::vector<int> points;  // added one after another from 0
+        int lit;
     };
     const std::vector<Case> cases = {
-        {500, {false, false, false}, 0.175f},
-        {2000, {true, false, false}, 0.7f},  // exactly the second threshold
-        {2500, {false, true, false}, 0.75f},
-        {3500, {false, false, true}, 1.f},
+        {{500}, 0},     {{999}, 0},     {{1000}, 1},      {{1001}, 1}, {{1999}, 1}, {{2000}, 2},
+        {{2001}, 2},    {{2500}, 2},    {{2999}, 2},      {{3000}, 3}, {{3500}, 3}, {{999, 1}, 1},
+        {{1999, 1}, 2}, {{2999, 1}, 3}, {{500, 2600}, 3},  // the second skips the second band
     };
     for (const Case& c : cases) {
         GameFixture game(SmallBoard());
         ASSERT_TRUE(game.opened()) << game.error;
         CountStarLevel* meter = game->map()->countStar;
         ASSERT_NE(meter, nullptr);
-        ASSERT_NE(meter->ProgressStar, nullptr);
         Contance::SCORES = {1000, 2000, 3000};
         Contance::SCORE = 0;
-        meter->ProgressStar->fillAmount = 0;
-        meter->CountStar(c.points);
-        EXPECT_EQ(Contance::SCORE, c.points);
-        EXPECT_EQ(Shown(meter->star1), c.lit[0]) << c.points;
-        EXPECT_EQ(Shown(meter->star2), c.lit[1]) << c.points;
-        EXPECT_EQ(Shown(meter->star3), c.lit[2]) << c.points;
-        EXPECT_NEAR(meter->ProgressStar->fillAmount, c.fill, 1e-5) << c.points;
-        EXPECT_EQ(meter->scoreText->text, std::to_string(c.points));
+        int total = 0;
+        for (int points : c.points) {
+            meter->CountStar(points);
+            total += points;
+        }
+        const std::string name = std::to_string(total);
+        ASSERT_EQ(Contance::SCORE, total);
+        ASSERT_EQ(CountStarLevel::StarsFor(total, Contance::SCORES), c.lit) << name;
+        EXPECT_EQ(Shown(meter->star1), c.lit >= 1) << name;
+        EXPECT_EQ(Shown(meter->star2), c.lit >= 2) << name;
+        EXPECT_EQ(Shown(meter->star3), c.lit >= 3) << name;
+        EXPECT_EQ(meter->scoreText->text, name);
     }
 }
 
@@ -197,7 +201,7 @@ TEST(WinPopup, BestScoreIsKeptUnlessBeaten) {
         EXPECT_EQ(prefs.GetInt("BestScore7", 0), c.best);
         EXPECT_EQ(popup->title->text, "7");
         EXPECT_EQ(popup->score->text, "Your score: " + std::to_string(c.score));
-        EXPECT_EQ(popup->bestScore->text, "Best your score: " + std::to_string(c.best));
+        EXPECT_EQ(popup->bestScore->text, "Best score: " + std::to_string(c.best));
     }
 }
 
@@ -322,6 +326,46 @@ TEST(WinSequence, TheFiringPassOutlivesThePiecesItsBlastsTake) {
         session.Frame();
     EXPECT_TRUE(Contance::GAME_WIN);
     EXPECT_EQ(popup->ShownPopup(), "win");
+}
+
+// Once the level is decided, a turn that ends on a board with no move left neither reshuffles
+// (the bottle would play under the popup) nor holds the busy counter.
+TEST(LevelDecided, ABoardWithNoMoveIsNotReshuffled) {
+    struct Case {
+        const char* name;
+        bool win, lose, reshuffles;
+    };
+    const std::vector<Case> cases = {
+        {"in play", false, false, true},
+        {"won", true, false, false},
+        {"lost", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFixture game(SmallBoard());
+        ASSERT_TRUE(game.opened()) << game.error;
+        MapController* map = game->map();
+        ASSERT_NE(map->noMoreMoveBottle, nullptr);
+        // Four colours in a pattern no single swap can line up.
+        const TileData::TileColor colors[] = {TileData::TileColor::blue, TileData::TileColor::green,
+                                              TileData::TileColor::orange,
+                                              TileData::TileColor::purple};
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 4; ++col)
+                game->GridAt(col, r)->tile->SetTileData(
+                    TileData(TileData::TileType::match_object, colors[(col + 2 * r) % 4]));
+        ASSERT_FALSE(map->mapConditionChecker->CheckAvailableMove());
+        Contance::GAME_WIN = c.win;
+        Contance::GAME_LOSE = c.lose;
+        // A turn ends.
+        map->canRunFinishTurn = false;
+        map->FinishProcessingPhase(true);
+        EXPECT_EQ(map->noMoreMoveBottle->animating, c.reshuffles);
+        EXPECT_EQ(game->flow()->gameInterceptorCount, c.reshuffles ? 1 : 0);
+        EXPECT_FALSE(game->flow()->Stuck());
+        Contance::GAME_WIN = false;
+        Contance::GAME_LOSE = false;
+    }
 }
 
 // --- pause, switches and the back key ---------------------------------------------------

@@ -56,12 +56,13 @@ TEST(HomeController, LaunchLeadsHomeAndPlayOpensTheMap) {
     auto* home = root.GetComponentInChildren<HomeController>();
     ASSERT_NE(home, nullptr);
     EXPECT_FLOAT_EQ(home->bg->localScale.x, 1.f) << "a 9:16 screen";
-    // Play, and the music and sound switches in the corner.
+    // Play, the login, and the music and sound switches in the corner.
     std::vector<tb::Button*> buttons = tb::PressableButtons(root);
-    ASSERT_EQ(buttons.size(), 3u);
+    ASSERT_EQ(buttons.size(), 4u);
     EXPECT_EQ(buttons[0]->buttonName, "play");
-    EXPECT_EQ(buttons[1]->buttonName, "music");
-    EXPECT_EQ(buttons[2]->buttonName, "sound");
+    EXPECT_EQ(buttons[1]->buttonName, "login");
+    EXPECT_EQ(buttons[2]->buttonName, "music");
+    EXPECT_EQ(buttons[3]->buttonName, "sound");
     EXPECT_FALSE(home->loading->activeSelf());
 
     buttons[0]->Press();

@@ -11,6 +11,7 @@
 #include "platform/wall_clock.h"
 #include "shell/daily_reward.h"
 #include "shell/spins.h"
+#include "support/game_fixture.h"
 #include "support/temp_dir.h"
 #include "tools/sim.h"
 
@@ -34,6 +35,11 @@ SimRun Sim(std::vector<std::string> args, const std::string& script) {
     for (std::string line; std::getline(lines, line);)
         if (!line.empty()) run.dumps.push_back(Json::parse(line));
     return run;
+}
+
+// The day to claim and whether it is due, without the badge.
+Json DayOf(const Json& dump) {
+    return {{"day", dump["dailyReward"]["day"]}, {"due", dump["dailyReward"]["due"]}};
 }
 
 bool Has(const Json& dump, const std::string& button) {
@@ -77,12 +83,12 @@ TEST(SimDailyReward, AClaimAtTenIsDueAgainAtTenTheNextDayNotAtMidnight) {
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.dumps.size(), 5u);
     const Json& first = run.dumps[0];
-    EXPECT_EQ(first["dailyReward"], Json({{"day", 1}, {"due", true}}));
+    EXPECT_EQ(DayOf(first), Json({{"day", 1}, {"due", true}}));
     EXPECT_TRUE(Has(first, "reward_day1"));
     EXPECT_FALSE(Has(first, "reward_day2")) << "only the day to claim can be pressed";
 
     const Json& claimed = run.dumps[1];
-    EXPECT_EQ(claimed["dailyReward"], Json({{"day", 2}, {"due", false}}));
+    EXPECT_EQ(DayOf(claimed), Json({{"day", 2}, {"due", false}}));
     EXPECT_FALSE(Has(claimed, "reward_day1"));
     const int before = first["coins"].get<int>() + first["boosters"][0].get<int>() +
                        first["boosters"][1].get<int>() + first["boosters"][2].get<int>();
@@ -101,7 +107,7 @@ TEST(SimDailyReward, AClaimAtTenIsDueAgainAtTenTheNextDayNotAtMidnight) {
     EXPECT_FALSE(Has(almost, "reward_day2"));
 
     const Json& due = run.dumps[4];
-    EXPECT_EQ(due["dailyReward"], Json({{"day", 2}, {"due", true}}));
+    EXPECT_EQ(DayOf(due), Json({{"day", 2}, {"due", true}}));
     EXPECT_TRUE(Has(due, "reward_day2"));
 }
 
@@ -135,7 +141,7 @@ TEST(SimDailyReward, FiveClaimsCompleteTheCycleAndTheNextDueDayDrawsANewTable) {
     EXPECT_EQ(done["coins"], gained.coins) << "each day paid its own gift";
     EXPECT_EQ(done["boosters"],
               Json::array({gained.boosters[0], gained.boosters[1], gained.boosters[2]}));
-    EXPECT_EQ(done["dailyReward"], Json({{"day", 1}, {"due", true}}))
+    EXPECT_EQ(DayOf(done), Json({{"day", 1}, {"due", true}}))
         << "after day 5 the cycle starts again";
     const std::vector<int> next = TableIn(dir.Path("prefs.sqlite"));
     EXPECT_NE(next, table) << "the new cycle has a table of its own";
@@ -158,11 +164,25 @@ TEST(SimDailyReward, AStoredDateThatCannotBeReadLetsTheDayBeClaimed) {
                      "dump\npress reward\nwait 0.3\npress reward_day3\ndump\n");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.dumps.size(), 2u);
-    EXPECT_EQ(run.dumps[0]["dailyReward"], Json({{"day", 3}, {"due", true}}));
-    EXPECT_EQ(run.dumps[1]["dailyReward"], Json({{"day", 4}, {"due", false}}));
+    EXPECT_EQ(DayOf(run.dumps[0]), Json({{"day", 3}, {"due", true}}));
+    EXPECT_EQ(DayOf(run.dumps[1]), Json({{"day", 4}, {"due", false}}));
     tb::Preferences saved(prefs);
     EXPECT_EQ(saved.GetString("PlayDate", ""), "2026-12-24T10:00:00Z")
         << "the claim writes a date that reads back";
+}
+
+TEST(SimDailyReward, TheBadgeOnTheRewardTabShowsWhileAClaimIsDue) {
+    // The badge looks every 10 s: first at 10 s, after the claim at 20 s, then a day later.
+    SimRun run = Sim({"--scene", "MapLevel", "--now", "2026-12-24T10:00:00Z"},
+                     "wait 5\ndump\nwait 5.1\ndump\npress reward\nwait 0.3\npress reward_day1\n"
+                     "dump\npress panel_close\nwait 10\ndump\nadvance 24\nwait 10\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 5u);
+    EXPECT_EQ(run.dumps[0]["dailyReward"]["badge"], false) << "not looked yet";
+    EXPECT_EQ(run.dumps[1]["dailyReward"]["badge"], true);
+    EXPECT_EQ(run.dumps[2]["dailyReward"]["badge"], false) << "a claim puts it away at once";
+    EXPECT_EQ(run.dumps[3]["dailyReward"]["badge"], false);
+    EXPECT_EQ(run.dumps[4]["dailyReward"]["badge"], true);
 }
 
 // --- the wheel -----------------------------------------------------------------------------
@@ -186,6 +206,15 @@ TEST(SimWheel, FifteenCoinsAndFewStarsAreRefusedAndOpenTheCoinsPanel) {
     EXPECT_EQ(run.dumps[2]["coins"], 15);
 }
 
+TEST(SimWheel, TheBackKeyClosesTheCoinsPanelFirst) {
+    SimRun run = Sim({"--scene", "MapLevel", "--coins", "3"},
+                     "press spins\nwait 0.3\npress spin\nwait 0.3\nback\nwait 0.3\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_FALSE(Has(run.dumps[0], "buycoins_close"));
+    EXPECT_EQ(run.dumps[0]["panel"]["quit"], true);
+}
+
 TEST(SimWheel, SixteenCoinsPayForASpinAndLeaveOne) {
     SimRun run =
         Sim({"--scene", "MapLevel", "--coins", "16"}, SpinScript() + "press spins_claim\ndump\n");
@@ -202,6 +231,7 @@ TEST(SimWheel, SixteenCoinsPayForASpinAndLeaveOne) {
     ASSERT_LT(slot, Wheel::kSlots);
     const Wheel::Prize prize = Wheel::kPrizes[static_cast<size_t>(slot)];
     EXPECT_EQ(stopped["wheel"]["turning"], false);
+    EXPECT_EQ(stopped["wheel"]["pointer"], slot) << "the wheel stops on the prize it gives";
     EXPECT_EQ(stopped["wheel"]["result"], Wheel::ResultText(slot));
     EXPECT_EQ(stopped["coins"], 1 + prize.coins);
     int boosters = 0;
@@ -220,13 +250,20 @@ TEST(SimWheel, FifteenStarsPayInsteadOfCoins) {
         saved.SetInt("totalStars", 15);
         saved.SetInt("coins", 100);
     }
-    SimRun run = Sim({"--scene", "MapLevel", "--prefs", prefs}, SpinScript());
+    SimRun run = Sim({"--scene", "MapLevel", "--prefs", prefs, "--seed", "3"},
+                     SpinScript() + "press spins_claim\npress spin\nwait 10.3\ndump\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    ASSERT_EQ(run.dumps.size(), 3u);
+    ASSERT_EQ(run.dumps.size(), 4u);
     EXPECT_EQ(run.dumps[0]["wheel"]["pay"], "stars");
     EXPECT_EQ(run.dumps[1]["totalStars"], 0);
     EXPECT_EQ(run.dumps[1]["coins"], 100) << "stars paid, no coins";
     EXPECT_EQ(run.dumps[2]["wheel"]["pay"], "coins") << "too few stars left for the next spin";
+    // The second spin of the dialog starts from where the first stopped.
+    const Json& second = run.dumps[3];
+    EXPECT_EQ(second["wheel"]["pointer"], second["wheel"]["slot"]);
+    EXPECT_EQ(second["coins"].get<int>(),
+              run.dumps[2]["coins"].get<int>() - 15 +
+                  Wheel::kPrizes[second["wheel"]["slot"].get<size_t>()].coins);
 }
 
 TEST(Wheel, TheDrawAndTheResultLines) {
@@ -291,6 +328,17 @@ TEST(SimAdverts, AVideoClosedEarlyIsSkippedAndGivesNothing) {
     EXPECT_EQ(run.dumps[1]["coins"], 0);
 }
 
+TEST(SimAdverts, AScreenThatEndsUnderTheCardEndsTheVideoUnwatched) {
+    SimRun run = Sim({"--scene", "MapLevel"},
+                     "press getcoin\nwait 3.5\npress watch_video\npress panel_close\nwait 0.5\n"
+                     "press level1\nwait 0.5\npress play\nrest\ndump\nwait 6\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 2u);
+    EXPECT_EQ(run.dumps[0]["scene"], "GamePlay");
+    EXPECT_EQ(run.dumps[0]["advert"], nullptr);
+    EXPECT_EQ(run.dumps[1]["coins"], 0);
+}
+
 TEST(SimAdverts, TheAdvertOutcomeCanChangeMidScript) {
     SimRun run = Sim({"--scene", "MapLevel", "--ads", "failed"},
                      std::string(kVideo) + "ads finished\npress watch_video\nwait 5.5\ndump\n");
@@ -301,6 +349,27 @@ TEST(SimAdverts, TheAdvertOutcomeCanChangeMidScript) {
     SimRun bad = Sim({"--scene", "MapLevel"}, "ads sometimes\n");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("unknown advert outcome"), std::string::npos) << bad.err;
+}
+
+TEST(SimAdverts, TheOfferOfMovesOpensTheCoinsPanelWhoseVideoPays) {
+    // A one-move level that cannot be won: the offer of moves comes after the first swap.
+    tbtest::TempDir dir("economy");
+    LevelSpec spec;
+    spec.rows = {"BGOPY", "GOPYB", "OPYBG", "RRGYO", "PYRBG"};
+    spec.limit = 1;
+    spec.extraMembers = {R"("goals": [{"type": "order", "object_type": "match_object", )"
+                         R"("color": "red", "value": 99}])"};
+    const std::string level = dir.Write("level.json", MakeLevel(spec)).string();
+    SimRun run = Sim({"--level", level, "--coins", "17", "--ads", "finished"},
+                     "wait 4\nswap 2 1 down\nrest\ndump\npress freecoins\nwait 0.3\ndump\n"
+                     "press coins_video\nwait 5.5\npress coins_close\nwait 0.3\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 3u);
+    EXPECT_EQ(run.dumps[0]["popup"], "buymove");
+    EXPECT_TRUE(Has(run.dumps[1], "coins_video"));
+    EXPECT_EQ(run.dumps[2]["coins"], 21);
+    EXPECT_FALSE(Has(run.dumps[2], "coins_video")) << "the panel has gone";
+    EXPECT_EQ(run.dumps[2]["popup"], "buymove") << "back to the offer";
 }
 
 TEST(SimAdverts, TheRateButtonPaysTenOnceAndGoes) {
@@ -331,3 +400,29 @@ TEST(SimDriver, TheWallClockOptionAndAdvanceAreChecked) {
 }
 
 }  // namespace
+
+// The first start sets the balance to 0 once; a balance saved by an earlier build, from before
+// the first-start marker existed, is the player's and survives it.
+TEST(SimFirstStart, StartsAtZeroCoinsOnceAndKeepsASavedBalance) {
+    struct Case {
+        const char* name;
+        bool savedCoins;
+        int expected;
+    };
+    for (const Case& c : {Case{"fresh install", false, 0}, Case{"balance from before", true, 37}}) {
+        SCOPED_TRACE(c.name);
+        tbtest::TempDir dir("first_start");
+        const std::string prefs = dir.Path("prefs.sqlite").string();
+        if (c.savedCoins) {
+            tb::Preferences saved(prefs);
+            saved.SetInt("coins", 37);
+        }
+        SimRun run = Sim({"--scene", "Home", "--prefs", prefs}, "dump\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.dumps.size(), 1u);
+        EXPECT_EQ(run.dumps[0]["coins"], c.expected);
+        tb::Preferences after(prefs);
+        EXPECT_EQ(after.GetInt("firstCoins", 0), 1);
+        EXPECT_EQ(after.GetInt("coins", -1), c.expected);
+    }
+}

@@ -287,4 +287,51 @@ TEST(OrderLevelEnd, NextOpensTheFollowingLevelOrTheMapAfterTheLast) {
     EXPECT_EQ(last.dumps.back()["scene"], "MapLevel");
 }
 
+// The pause holds back only a loss: a level won with the pause dialog open (with moves to spare,
+// or on its last move with a special still to fire) reaches its bonus, its firing passes and its
+// popup, however long the pause lasts and whenever it ends, and `rest` returns.
+TEST(OrderLevelEnd, AWinUnderThePauseDialogAlwaysReachesItsPopup) {
+    std::string lastMove = OrderLevel(1, 3);
+    const std::string plain = R"("0_4": {"type": "match_object", "color": "blue"})";
+    ASSERT_NE(lastMove.find(plain), std::string::npos);
+    lastMove.replace(lastMove.find(plain), plain.size(),
+                     R"("0_4": {"type": "column_breaker", "color": "blue"})");
+    struct Case {
+        const char* name;
+        std::string level;
+        float pauseAfter;  // seconds after the winning swap
+        float held;        // seconds the dialog stays open
+    };
+    const std::vector<Case> cases = {
+        {"spare moves, at once, briefly", OrderLevel(4, 3), 0.f, 2.f},
+        {"spare moves, at once, 15 s", OrderLevel(4, 3), 0.f, 15.f},
+        {"spare moves, at once, past the firing", OrderLevel(4, 3), 0.f, 40.f},
+        {"spare moves, mid-turn, 15 s", OrderLevel(4, 3), 0.3f, 15.f},
+        {"last move with a special, 15 s", lastMove, 0.f, 15.f},
+        {"last move with a special, past the firing", lastMove, 0.f, 40.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string script = kFirstSwap;
+        script += "wait " + std::to_string(c.pauseAfter) + "\npress pause\ndump\n";
+        // The win popup may end the pause before the player does.
+        script += "wait " + std::to_string(c.held) + "\ndump\n";
+        SimRun first = RunSim(dir, c.level, script);
+        ASSERT_EQ(first.status, 0) << first.err;
+        ASSERT_FALSE(first.dumps.empty());
+        EXPECT_EQ(first.dumps[0]["popup"], "pause");
+        if (first.dumps.back()["popup"] == "pause") script += "press resume\n";
+        script += "rest 120\ndump\n";
+        SimRun run = RunSim(dir, c.level, script);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Json& last = run.dumps.back();
+        EXPECT_EQ(last["win"], true);
+        EXPECT_EQ(last["popup"], "win");
+        EXPECT_EQ(last["moves"], 0);
+        EXPECT_EQ(SpecialCount(last), 0);
+        EXPECT_EQ(Buttons(last), (std::vector<std::string>{"home", "replay", "next"}));
+    }
+}
+
 }  // namespace

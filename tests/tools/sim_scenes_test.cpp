@@ -95,7 +95,7 @@ TEST(SimScenes, LaunchHomeMapPopupAndPlayReachTheLevel) {
     EXPECT_EQ(run.dumps[0]["scene"], "Loading");
     EXPECT_EQ(run.dumps[0]["buttons"], Json::array());
     EXPECT_EQ(run.dumps[1]["scene"], "Home");
-    EXPECT_EQ(run.dumps[1]["buttons"], Json::array({"play", "music", "sound"}));
+    EXPECT_EQ(run.dumps[1]["buttons"], Json::array({"play", "login", "music", "sound"}));
     EXPECT_EQ(run.dumps[2]["scene"], "MapLevel");
     EXPECT_EQ(run.dumps[3]["popup"], (Json{{"level", 1},
                                            {"stars", 0},
@@ -178,6 +178,39 @@ TEST(SimScenes, AReplayWithALowerScoreKeepsTheStarsAndTheBestScore) {
     EXPECT_EQ(saved.GetInt("NumberStar1"), 3);
     EXPECT_EQ(saved.GetInt("BestScore1"), 99999);
     EXPECT_EQ(saved.GetInt("hlevel"), 4);
+}
+
+// After a replay, `rest` waits for the new level's entrance: the board is dealt, play has
+// started and the same winning move wins again.
+TEST(SimScenes, RestAfterAReplayWaitsUntilTheNewLevelIsInPlay) {
+    TempDir dir;
+    const std::string level = dir.Write("level.json", WinnableLevel(5)).string();
+    struct Case {
+        const char* name;
+        std::string before;  // up to a screen offering `replay`
+    };
+    const std::vector<Case> cases = {
+        {"from the pause dialog", "wait 1\npress pause\n"},
+        {"from the win popup", kWinLevel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimRun run = RunSim({"--level", level},
+                            c.before + "dump\npress replay\nrest\ndump\n" + kWinLevel + "dump\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.dumps.size(), 3u);
+        const Json& replayed = run.dumps[1];
+        EXPECT_EQ(replayed["state"], "PLAYING");
+        EXPECT_EQ(replayed["moves"], 5);
+        EXPECT_EQ(replayed["win"], false);
+        EXPECT_TRUE(replayed["popup"].is_null());
+        EXPECT_EQ(replayed["buttons"], Json::array({"pause"}));
+        EXPECT_GT(replayed["time"].get<double>(), run.dumps[0]["time"].get<double>() + 1.0)
+            << "rest returned before the new level's entrance";
+        for (const Json& cell : replayed["cells"])
+            EXPECT_FALSE(cell["tile"].is_null()) << "an empty cell at rest";
+        EXPECT_EQ(run.dumps[2]["popup"], "win");
+    }
 }
 
 TEST(SimScenes, EveryLevelOpensForTestersAndNothingIsSaved) {

@@ -302,12 +302,12 @@ RunResult RunBinary(const std::string& arguments) {
 }
 
 Picture Screenshot(int frames, const std::string& extra = "",
-                   const std::string& prefs = ":memory:") {
+                   const std::string& prefs = ":memory:", int status = 0) {
     fs::path file = TempFile("shot_" + std::to_string(frames) + ".png");
     fs::remove(file);
     RunResult run = RunBinary("--screenshot '" + file.string() + "' --frames " +
                               std::to_string(frames) + " --prefs '" + prefs + "' " + extra);
-    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.status, status) << run.output;
     if (!fs::exists(file)) {
         ADD_FAILURE() << "no screenshot written: " << run.output;
         return {};
@@ -376,7 +376,8 @@ TEST(WindowScreenshot, TellsThePlayerOnScreenWhenProgressCannotBeSaved) {
     const fs::path folder = TempFile("prefs_folder");
     fs::create_directories(folder / "kept");
     Picture saved = Screenshot(30);
-    Picture unsaved = Screenshot(30, "", folder.string());
+    // The run goes on, and ends with status 1 as the progress was not saved.
+    Picture unsaved = Screenshot(30, "", folder.string(), 1);
     EXPECT_TRUE(fs::is_directory(folder / "kept"));
     fs::remove_all(folder);
     ASSERT_EQ(saved.pixels.size(), unsaved.pixels.size());
@@ -414,8 +415,23 @@ TEST(WindowScreenshot, ShowsTheHomeScreenTheMapAndTheLevelPopup) {
     EXPECT_LT(((after >> 8) & 0xff), ((before >> 8) & 0xff));
 }
 
+// Without --seed every level opened in the window starts from a fresh seed, so two launches deal
+// different boards; with one, the same board every time.
+TEST(WindowScreenshot, EachLaunchDealsAFreshBoardUnlessASeedIsGiven) {
+    Picture fresh = Screenshot(200, "--level 1");
+    Picture another = Screenshot(200, "--level 1");
+    Picture seeded = Screenshot(200, "--level 1 --seed 7");
+    Picture seededAgain = Screenshot(200, "--level 1 --seed 7");
+    ASSERT_FALSE(fresh.pixels.empty());
+    EXPECT_FALSE(fresh.pixels == another.pixels) << "two launches dealt the same board";
+    EXPECT_TRUE(seeded.pixels == seededAgain.pixels) << "the same seed dealt different boards";
+}
+
 TEST(WindowCommandLine, ExitStatuses) {
     const std::string levels = std::string(TANGBERRY_TEST_DATA) + "/levels/";
+    // A file where the preferences' folder would have to be created.
+    const fs::path blocker = TempFile("prefs_blocker");
+    std::ofstream(blocker) << "in the way";
     struct Case {
         std::string arguments;
         int status;
@@ -431,11 +447,21 @@ TEST(WindowCommandLine, ExitStatuses) {
         {"--no-such-option", 2},
         {"--scene Nowhere --screenshot /dev/null", 2},
         {"--help", 0},
+        {"--level 1 --swap 40 1 left --screenshot /dev/null --frames 160", 2},  // off the board
+        {"--level 1 --swap 0 0 down --screenshot /dev/null --frames 160", 2},   // its neighbour
+        {"--swap 0 0 up --screenshot /dev/null --frames 160", 2},               // no board open
+        {"--screenshot '" + TempFile("no_such_folder").string() + "/shot.png' --frames 2", 1},
+        {"--prefs '" + blocker.string() + "/sub/prefs.sqlite' --screenshot /dev/null --frames 2",
+         1},
     };
     for (const Case& c : cases) {
         RunResult run = RunBinary(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
+        if (c.status != 0) {
+            EXPECT_FALSE(run.output.empty()) << c.arguments << ": no message";
+        }
     }
+    fs::remove(blocker);
 }
 
 }  // namespace
