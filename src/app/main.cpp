@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/offscreen_picture.h"
+#include "app/render.h"
 #include "app/window.h"
 #include "board/read_json.h"
 #include "platform/log.h"
@@ -21,7 +24,9 @@
 #include "platform/wall_clock.h"
 #include "shell/level_map.h"
 #include "tools/bot.h"
+#include "tools/check.h"
 #include "tools/level_tool.h"
+#include "tools/replay.h"
 #include "tools/sim.h"
 #include "tools/soak.h"
 #include "tools/sound_bank.h"
@@ -44,6 +49,32 @@ int RunSim(int argc, char** argv) {
 int RunSoak(int argc, char** argv) {
     std::vector<std::string> args(argv + 2, argv + argc);
     return RunSoakCommand(args, std::cout, std::cerr);
+}
+
+int RunCheck(int argc, char** argv) {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return RunCheckCommand(args, std::cout, std::cerr);
+}
+
+// The replay draws its screenshot through an offscreen picture made on its engine.
+int RunReplay(int argc, char** argv) {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    std::unique_ptr<tb::app::OffscreenPicture> picture;
+    bool written = false;
+    ReplayPictures pictures;
+    pictures.start = [&](tb::Engine&, const std::string& file) -> ReplayFrameHook {
+        return [&, file](tb::Engine& engine, int64_t frame, bool last) {
+            if (frame < 0) {
+                written = picture && picture->Written();
+                picture.reset();
+                return;
+            }
+            if (!picture) picture = std::make_unique<tb::app::OffscreenPicture>(engine, 540, 960);
+            if (last && picture->ok()) picture->CaptureNextFrame(file);
+        };
+    };
+    pictures.written = [&] { return written; };
+    return RunReplayCommand(args, std::cout, std::cerr, pictures);
 }
 
 // The bot draws its progress bar only for a person watching a terminal.
@@ -101,6 +132,10 @@ int CheckLevelToOpen(const tb::app::WindowOptions& window, const std::string& fi
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "sim") return RunSim(argc, argv);
     if (argc >= 2 && std::string_view(argv[1]) == "soak") return RunSoak(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "check") return RunCheck(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "replay") return RunReplay(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "render")
+        return tb::app::RunRenderCommand({argv + 2, argv + argc}, std::cerr);
     if (argc >= 2 && std::string_view(argv[1]) == "bot") return RunBot(argc, argv);
 
     CLI::App app{"Tangberry, a match-3 puzzle game of fruit, juice and sweets"};
@@ -119,6 +154,9 @@ int main(int argc, char** argv) {
     app.add_option("--now", now, "The wall clock at the start, ISO 8601 (default: the system's)");
     app.add_option("--screenshot", screenshot,
                    "Run without a display and save the last frame as PNG");
+    std::string recordFile;
+    app.add_option("--record", recordFile,
+                   "Record the game to this file for `tangberry replay` (saves no progress)");
     app.add_option("--frames", window.frames, "Frames to run before the screenshot")
         ->check(CLI::Range(1, 1000000));
     app.add_option("--size", size, "Window size, WxH")
@@ -169,6 +207,9 @@ int main(int argc, char** argv) {
 
     app.add_subcommand("sim", "Play a level headless from a script (see README)");
     app.add_subcommand("soak", "Play levels headless with random moves, checking every turn");
+    app.add_subcommand("check", "Check level files and report every problem (see README)");
+    app.add_subcommand("render", "Draw a level's start board to a PNG, without a display");
+    app.add_subcommand("replay", "Play a recorded game back headless and print its final dump");
     app.add_subcommand("bot", "Play levels headless many times and report how hard they are");
 
     CLI::App* makeSounds =
@@ -248,6 +289,11 @@ int main(int argc, char** argv) {
     window.width = w;
     window.height = h;
     window.prefsPath = prefs.empty() ? tb::Preferences::DefaultPath().string() : prefs;
+    if (!recordFile.empty()) {
+        // A replay starts from no saved progress, so the recorded game must too.
+        window.record = recordFile;
+        window.prefsPath = ":memory:";
+    }
     if (!screenshot.empty()) {
         window.screenshot = screenshot;
     } else if (tb::app::NoDisplay()) {
@@ -255,5 +301,14 @@ int main(int argc, char** argv) {
         window.screenshot = "tangberry.png";
         std::cerr << "tangberry: no display; writing a screenshot to tangberry.png instead\n";
     }
-    return tb::app::RunWindow(window, argv[0]);
+    const int status = tb::app::RunWindow(window, argv[0]);
+    if (status == 0 && window.record) {
+        // The window's own state is not dumped: the record's final state is that of its replay.
+        std::string error;
+        if (!SealRecord(*window.record, &error)) {
+            std::cerr << "tangberry: " << error << "\n";
+            return 1;
+        }
+    }
+    return status;
 }

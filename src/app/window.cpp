@@ -27,6 +27,7 @@
 #include "platform/ui.h"
 #include "shell/gameplay_scene.h"
 #include "shell/scenes.h"
+#include "tools/replay.h"
 
 namespace tb::app {
 namespace {
@@ -322,7 +323,10 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     EngineOptions engineOptions;
     engineOptions.assetsDir = assetsDir;
     engineOptions.prefsPath = options.prefsPath;
-    engineOptions.seed = options.seed.value_or(1);
+    // A recorded game keeps one seed from start to end, so that its replay can use it.
+    const std::optional<uint64_t> gameSeed =
+        options.seed ? options.seed : (options.record ? std::optional(FreshSeed()) : std::nullopt);
+    engineOptions.seed = gameSeed.value_or(1);
     Engine engine(engineOptions);
     if (options.now) engine.wallClock().Set(*options.now);
     if (engine.resources().AssetsDir().empty()) log::warn("No assets folder found");
@@ -334,7 +338,7 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     InputFeed feed(engine, renderer, window.get());
 
     RegisterScenes(engine.scenes());
-    if (!options.seed) {
+    if (!gameSeed) {
         // Each level opened starts from a fresh seed, which the log records so that a game
         // worth looking at again can be replayed with --seed.
         engine.scenes().Register(std::string(GameConstants::GAMEPLAY_SCENE_NAME),
@@ -344,6 +348,26 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
                                      engine.random().Seed(seed);
                                      BuildGamePlayScene(scene);
                                  });
+    }
+    std::optional<ReplayRecorder> recorder;
+    if (options.record) {
+        ReplaySetup setup;
+        setup.seed = gameSeed.value_or(1);
+        setup.level = options.level.value_or(1);
+        setup.scene = options.level || options.levelDocument
+                          ? std::string(GameConstants::GAMEPLAY_SCENE_NAME)
+                          : options.scene.value_or(std::string(GameConstants::LOADING_SCENE_NAME));
+        setup.dt = kFrameTime;
+        setup.tutorials = GamePlayController::tutorialsEnabled;
+        setup.levelDocument = options.levelDocument
+                                  ? *options.levelDocument
+                                  : engine.resources()
+                                        .LoadText("MapTangberry" + std::to_string(setup.level))
+                                        .value_or("");
+        setup.wallClock = engine.wallClock().Now();
+        engine.wallClock().Set(*setup.wallClock);
+        recorder.emplace(*options.record, std::move(setup));
+        recorder->Attach(engine);
     }
     if (options.level || options.levelDocument) {
         const int level = options.level.value_or(1);
@@ -398,7 +422,7 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             float dt = static_cast<float>((now - last) / ticksPerSecond);
             last = now;
             FitCamera(sdlRenderer.get(), engine);
-            engine.Frame(std::clamp(dt, 0.f, kLongestFrame));
+            engine.Frame(recorder ? kFrameTime : std::clamp(dt, 0.f, kLongestFrame));
 
             // Vsync paces most displays; the limiter covers those without it and never lets a
             // frame start early.
@@ -421,6 +445,14 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
         log::error("Progress was not saved to " + engine.prefs().Path() + ": " +
                    engine.prefs().NotSavedReason());
         if (status == 0) status = 1;
+    }
+    if (recorder) {
+        // Sealed with its final state by the caller, once this game's engine is gone.
+        std::string error;
+        if (!recorder->Write(engine.clock().frame(), "", &error)) {
+            log::error(error);
+            status = 1;
+        }
     }
     return status;
 }

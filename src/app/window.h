@@ -39,6 +39,10 @@ struct WindowOptions {
         int frame = 30;
     };
     std::optional<Press> press;
+    // Record the game to this file for `tangberry replay`. A recorded game runs on a fixed step
+    // of 1/60 s a frame and its wall clock on game time, so that the replay meets every touch in
+    // the frame it came in. The record is written without its final state (see SealRecord).
+    std::optional<std::string> record;
     // The wall clock at the start, in seconds since 1970 (the system's time when not given).
     std::optional<int64_t> now;
 };

@@ -9,6 +9,7 @@
 namespace tb {
 
 void Input::PushDown(Vec2 screenPos, int fingerId) {
+    Heard(TouchPhase::Began, screenPos, fingerId);
     if (finger_) return;  // a second finger, or a repeated down of the first
     finger_ = fingerId;
     lastPushed_ = screenPos;
@@ -16,6 +17,7 @@ void Input::PushDown(Vec2 screenPos, int fingerId) {
 }
 
 void Input::PushMove(Vec2 screenPos, int fingerId) {
+    Heard(TouchPhase::Moved, screenPos, fingerId);
     if (!finger_ || *finger_ != fingerId) return;
     lastPushed_ = screenPos;
     // Moves that pile up between two frames are one move to the latest position: the game only
@@ -28,6 +30,7 @@ void Input::PushMove(Vec2 screenPos, int fingerId) {
 }
 
 void Input::PushUp(Vec2 screenPos, int fingerId) {
+    Heard(TouchPhase::Ended, screenPos, fingerId);
     if (!finger_ || *finger_ != fingerId) return;
     finger_.reset();
     lastPushed_ = screenPos;
@@ -35,6 +38,7 @@ void Input::PushUp(Vec2 screenPos, int fingerId) {
 }
 
 void Input::PushCancel() {
+    Heard(TouchPhase::Canceled, lastPushed_, -1);
     if (!finger_) return;
     queue_.push_back({*finger_, TouchPhase::Canceled, lastPushed_});
     finger_.reset();

@@ -9,6 +9,7 @@
 // HitTest finds the topmost node whose 2D collider contains a world point, filtered by layers.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,11 @@ class Input {
     // Canceled at its last position.
     void PushCancel();
 
+    // Called with every raw event as it is pushed, before any is ignored, so that a recorder
+    // can push the same calls again later. Empty: nobody listens.
+    using PushListener = std::function<void(TouchPhase phase, Vec2 screenPos, int fingerId)>;
+    void SetPushListener(PushListener listener) { listener_ = std::move(listener); }
+
     // The mouse wheel: notches turned since the last frame (positive away from the player).
     void PushWheel(float notches) { pendingWheel_ += notches; }
 
@@ -58,6 +64,11 @@ class Input {
     Touch GetTouch(int index) const;
 
   private:
+    void Heard(TouchPhase phase, Vec2 screenPos, int fingerId) const {
+        if (listener_) listener_(phase, screenPos, fingerId);
+    }
+
+    PushListener listener_;
     std::deque<Touch> queue_;
     std::optional<Touch> current_;  // what the game sees this frame
     std::optional<int> finger_;     // the finger being followed on the event side

@@ -55,6 +55,7 @@
 #include "shell/spins.h"
 #include "shell/tips.h"
 #include "tools/game_session.h"
+#include "tools/replay.h"
 
 namespace {
 
@@ -795,6 +796,10 @@ class ScriptRunner {
 
 }  // namespace
 
+std::string DumpText(GameSession& session) {
+    return Dump(session).dump();
+}
+
 int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err) {
     CLI::App app{"Plays a level headless from a script", "tangberry sim"};
@@ -831,6 +836,8 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     app.add_option("--ads", advertMode,
                    "How adverts end: player (default), finished, skipped, failed, notready")
         ->check(CLI::IsMember({"player", "finished", "skipped", "failed", "notready"}));
+    std::string recordFile;
+    app.add_option("--record", recordFile, "Record the game to this file for `tangberry replay`");
     bool tutorials = false;
     app.add_flag("--tutorials", tutorials,
                  "Teaching material on: the tips button, and the guided introductions of the "
@@ -923,6 +930,33 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
         saved.SetInt("coins", coins);
         saved.Flush();
     }
+    std::optional<ReplayRecorder> recorder;
+    if (!recordFile.empty()) {
+        ReplaySetup setup;
+        setup.seed = seed;
+        setup.level = number;
+        setup.scene = scene;
+        setup.dt = options.dt;
+        setup.levelDocument = options.levelDocument
+                                  ? *options.levelDocument
+                                  : session.engine()
+                                        .resources()
+                                        .LoadText("MapTangberry" + std::to_string(number))
+                                        .value_or("");
+        // A recorded game keeps its wall clock on game time from the moment it starts, so that
+        // its replay sees the same dates.
+        if (!startAt) {
+            startAt = session.engine().wallClock().Now();
+            session.engine().wallClock().Set(*startAt);
+        }
+        setup.wallClock = startAt;
+        setup.coins = coins;
+        setup.ads = advertMode;
+        setup.allLevels = allLevels;
+        setup.tutorials = tutorials;
+        recorder.emplace(recordFile, std::move(setup));
+        recorder->Attach(session.engine());
+    }
     std::string error;
     if (!session.Open(&error)) {
         err << "sim: " << error << "\n";
@@ -936,11 +970,25 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     std::string line;
     int lineNumber = 1;
     for (; std::getline(*script, line); ++lineNumber) {
+        if (recorder) {
+            // Events that are not touches are noted as they are made; touches record themselves.
+            std::istringstream words(line.substr(0, line.find('#')));
+            std::vector<std::string> parts;
+            for (std::string word; words >> word;)
+                parts.push_back(word);
+            if (!parts.empty() && (parts[0] == "press" || parts[0] == "back" ||
+                                   parts[0] == "advance" || parts[0] == "ads"))
+                recorder->Note(session.engine().clock().frame(), parts);
+        }
         if (!runner.Run(lineNumber, line) || !runner.CheckMap()) return 2;
         if (runner.QuitRequested()) break;
     }
     if (script->bad()) {
         err << "sim: line " << lineNumber << ": the script could not be read further\n";
+        return 2;
+    }
+    if (recorder && !recorder->Write(session.engine().clock().frame(), DumpText(session), &error)) {
+        err << "sim: " << error << "\n";
         return 2;
     }
     return 0;

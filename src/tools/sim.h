@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+class GameSession;
+
 // Runs `tangberry sim` with its arguments (without the program and subcommand names). The script
 // is read from the file named by the last argument, or from `in` when none is given. Returns the
 // exit status: 0 on success, 2 on any error (reported on `err`, naming the script line).
 int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err);
+
+// The game state as `dump` prints it: one line of JSON.
+std::string DumpText(GameSession& session);
