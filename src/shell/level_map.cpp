@@ -15,6 +15,7 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "shell/loading.h"
+#include "shell/preplay_popup.h"
 #include "shell/saved_progress.h"
 #include "shell/sound_controller.h"
 
@@ -560,6 +561,8 @@ void SizeScroll::Play() {
     SetShown(P_star2, false);
     SetShown(P_star3, false);
     SetShown(PopupLevel, false);
+    if (auto* preplay = PopupLevel ? PopupLevel->GetComponent<PreplayPopup>() : nullptr)
+        preplay->OnHidden();
     SetShown(loading, true);
     if (loadingEffect) loadingEffect->loading = true;
     if (LoadingHandler::loading)
@@ -589,6 +592,8 @@ void SizeScroll::SetActive() {
     SetShown(P_star2, false);
     SetShown(P_star3, false);
     SetShown(PopupLevel, false);
+    if (auto* preplay = PopupLevel ? PopupLevel->GetComponent<PreplayPopup>() : nullptr)
+        preplay->OnHidden();
     popupLevel_.reset();
     popupClosing_ = false;
     RefreshLevelButtons();

@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "shell/level_map.h"
 #include "shell/loading.h"
+#include "shell/preplay_popup.h"
 #include "shell/scenes.h"
 #include "shell/shell_ui.h"
 
@@ -133,6 +134,7 @@ void BuildLevelPopup(tb::Node& root, SizeScroll& map, float halfW) {
 
     tb::Node* popup = canvas->CreateChild("PopupLevel");
     map.PopupLevel = popup;
+    popup->AddComponent<PreplayPopup>();
     tb::Node* dialog = popup->CreateChild("Dialog");
     dialog->localPosition = {0, SizeScroll::kDialogOffY, 0};
     map.forground = dialog;

@@ -149,20 +149,28 @@ void FriendPanel::LoadFriendImgFromID(bool pictureFetched, const std::string& pi
     tb::Node* row = friendListBoard->AddChild(std::move(made));
     if (row->ChildCount() >= 5) {
         tb::Node* image = row->Child(2);
-        // A picture that could not be fetched keeps the row's own placeholder.
-        // Pictures are shown by name: a fetched file is drawn as the picture of its file name.
+        // A picture that could not be fetched keeps the row's own placeholder. Pictures are
+        // shown by name: a fetched file is drawn as the picture of its file name.
         if (pictureFetched && image->sprite)
             image->sprite->picture = std::filesystem::path(picture).stem().string();
         if (row->Child(3)->text) row->Child(3)->text->text = friendName[i];
-        if (auto* toggle = row->Child(4)->GetComponent<tb::Toggle>())
-            friendToggle.push_back(toggle);
+        // A copied row carries the template's look; its switch is its own.
+        tb::Toggle* toggle = row->Child(4)->GetComponent<tb::Toggle>();
+        if (!toggle) {
+            toggle = row->Child(4)->AddComponent<tb::Toggle>();
+            toggle->toggleName = "friend" + std::to_string(friendList.size() + 1);
+        }
+        friendToggle.push_back(toggle);
     }
     friendList.push_back(row);
 }
 
 void FriendPanel::InviteFriends(bool value) {
     ClickSound();
-    if (invitePanel) invitePanel->SetActive(value);
+    if (!invitePanel) return;
+    // Closing moves the panel above the screen; showing it again brings it back.
+    if (value) invitePanel->localPosition = {0, 0, 0};
+    invitePanel->SetActive(value);
 }
 
 void FriendPanel::SellectAll() {
@@ -235,8 +243,6 @@ FriendPanel* BuildFriendPanel(tb::Node& parent) {
     tb::Node* tick =
         ShellUi::Sprite(*item, "Toggle", "ui_star_empty", {3.0f, 0, 0}, {0.8f, 0.8f}, L, 84);
     tick->AddCollider({0.8f, 0.8f}, TouchLayer::UI);
-    auto* toggle = tick->AddComponent<tb::Toggle>();
-    toggle->toggleName = "friend";
     friends->friendItem = item;
 
     tb::Node* board = panel->CreateChild("FriendListBoard");
@@ -292,6 +298,11 @@ void BuildSocialSettings(tb::Node& settings, AllPanel& allPanel, int order) {
                             L, order, [friends] { friends->InviteFriends(true); });
     ShellUi::Text(invite->node(), "Caption", "Invite friends", {0, 0, 0}, 0.4f, L, order + 1);
     invite->node().SetActive(false);
+    auto* share = settings.CreateChild("Share")->AddComponent<ShareController>();
+    tb::Button* shareButton =
+        ShellUi::MakeButton(share->node(), "share", "button_gold", {0, -2.8f, 0}, {3.6f, 1.2f}, L,
+                            order, [share] { share->ShareFB(); });
+    ShellUi::Text(shareButton->node(), "Caption", "Share", {0, 0, 0}, 0.4f, L, order + 1);
     allPanel.loginfb = login->loginfbbt;
     allPanel.invitefb = &invite->node();
     login->onLoggedIn = [invite, friends] {

@@ -405,7 +405,7 @@ std::string PlayOneAsText(const LevelToPlay& level, uint64_t seed, const std::st
 void DrawProgress(std::ostream& err, const std::string& level, size_t done, size_t total) {
     constexpr int kWidth = 30;
     const int filled = total ? static_cast<int>(done * kWidth / total) : kWidth;
-    err << "\r" << level << " [" << std::string(static_cast<size_t>(filled), '#')
+    err << "\rlevel " << level << " [" << std::string(static_cast<size_t>(filled), '#')
         << std::string(static_cast<size_t>(kWidth - filled), ' ') << "] " << done << "/" << total
         << std::flush;
 }
@@ -493,7 +493,7 @@ bool PlayRuns(const LevelToPlay& level, const std::vector<uint64_t>& seeds,
         if (!ok && active.empty()) break;
     }
     if (progress)
-        *progress << "\r" << std::string(level.name.size() + 50, ' ') << "\r" << std::flush;
+        *progress << "\r" << std::string(level.name.size() + 56, ' ') << "\r" << std::flush;
     return ok;
 }
 
@@ -513,7 +513,15 @@ std::optional<LevelToPlay> FindLevel(const std::string& name, const tb::Resource
     if (AllDigits(name) && std::stoi(name) >= 1) {
         level.number = std::stoi(name);
         const std::string resource = "MapTangberry" + std::to_string(level.number);
-        const std::optional<std::string> found = resources.LoadText(resource);
+        // Looked for where the game looks, so that a number with no level is reported once,
+        // by the bot, and not also by the resource loader's warning.
+        const std::filesystem::path& dir = resources.AssetsDir();
+        std::error_code failed;
+        const bool exists =
+            std::filesystem::is_regular_file(dir / (resource + ".json"), failed) ||
+            std::filesystem::is_regular_file(dir / "levels" / (resource + ".json"), failed);
+        const std::optional<std::string> found =
+            exists ? resources.LoadText(resource) : std::nullopt;
         if (!found) {
             *error = "there is no level " + name + " (no " + resource + " among the levels)";
             return std::nullopt;

@@ -12,6 +12,7 @@
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "shell/scenes.h"
+#include "shell/tips.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void ResetRunState() {
 GameSession::GameSession(SessionOptions options) : options_(std::move(options)) {
     ResetRunState();
     GamePlayController::tutorialsEnabled = options_.tutorials;
+    TipController::CaseNumber = 1;  // as at the start of the program
     tb::EngineOptions engineOptions;
     engineOptions.assetsDir = options_.assetsDir;
     engineOptions.prefsPath = options_.prefsPath;

@@ -38,6 +38,7 @@
 #include "platform/preferences.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "platform/social_client.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
 #include "shell/ads.h"
@@ -50,6 +51,7 @@
 #include "shell/popup_start.h"
 #include "shell/saved_progress.h"
 #include "shell/scenes.h"
+#include "shell/social.h"
 #include "shell/spins.h"
 #include "shell/tips.h"
 #include "tools/game_session.h"
@@ -389,6 +391,35 @@ Json IntroductionOf(GameSession& session) {
     return state;
 }
 
+// The social side: whether logged in, the friend rows shown (name and tick) and the outbox's
+// lines this run.
+Json SocialOf(GameSession& session) {
+    tb::SocialClient& client = session.engine().social();
+    Json state;
+    state["loggedIn"] = session.engine().prefs().GetInt("loginfb", 0) == 1;
+    tb::Scene* scene = session.engine().scenes().Active();
+    FriendPanel* friends = scene ? scene->root().GetComponentInChildren<FriendPanel>() : nullptr;
+    if (friends) {
+        Json rows = Json::array();
+        for (size_t i = 0; i < friends->friendList.size(); ++i) {
+            tb::Node* row = friends->friendList[i];
+            const std::string name =
+                row->ChildCount() > 3 && row->Child(3)->text ? row->Child(3)->text->text : "";
+            const bool ticked = i < friends->friendToggle.size() && friends->friendToggle[i]->isOn;
+            rows.push_back({{"name", name}, {"ticked", ticked}});
+        }
+        state["friends"] = rows;
+        state["invitePanel"] = friends->invitePanel && friends->invitePanel->ActiveInHierarchy();
+    }
+    if (auto* local = dynamic_cast<tb::LocalSocialClient*>(&client)) {
+        Json outbox = Json::array();
+        for (const std::string& line : local->Outbox())
+            outbox.push_back(Json::parse(line, nullptr, false));
+        state["outbox"] = outbox;
+    }
+    return state;
+}
+
 // The tips browser while it is open: the tip shown and its text.
 Json TipsOf(GameSession& session) {
     tb::Scene* scene = session.engine().scenes().Active();
@@ -436,6 +467,7 @@ Json Dump(GameSession& session) {
     state["audio"] = AudioOf(session);
     if (Json intro = IntroductionOf(session); !intro.is_null()) state["introduction"] = intro;
     if (Json tips = TipsOf(session); !tips.is_null()) state["tips"] = tips;
+    state["social"] = SocialOf(session);
     Json cells = Json::array();
     if (map)
         for (const Grid* grid : map->gridList)
@@ -786,6 +818,12 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     bool allLevels = false;
     app.add_flag("--all-levels", allLevels,
                  "Every level on the map can be opened; nothing is saved for it");
+    std::string login = "succeed", friendsReplyFile;
+    app.add_option("--login", login, "How a login ends: succeed (default) or cancel")
+        ->check(CLI::IsMember({"succeed", "cancel"}));
+    app.add_option("--friends-reply", friendsReplyFile,
+                   "File whose text is the reply to the friend list request (default: the "
+                   "friends of the profile)");
     std::string now, advertMode = "player";
     // A fixed start by default, so that the same script prints the same bytes on any day.
     app.add_option("--now", now,
@@ -848,6 +886,18 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
         }
     }
 
+    std::optional<std::string> friendsReply;
+    if (!friendsReplyFile.empty()) {
+        std::string text;
+        const std::string problem = ReadText(friendsReplyFile, text);
+        if (!problem.empty()) {
+            err << "sim: cannot read the friends reply " << friendsReplyFile << ": " << problem
+                << "\n";
+            return 2;
+        }
+        friendsReply = std::move(text);
+    }
+
     std::optional<int64_t> startAt;
     if (now.empty()) now = "2026-01-01T00:00:00Z";
     {
@@ -860,14 +910,17 @@ int RunSimCommand(const std::vector<std::string>& args, std::istream& in, std::o
     }
     GameSession session(options);
     if (startAt) session.engine().wallClock().Set(*startAt);
+    if (auto* social = dynamic_cast<tb::LocalSocialClient*>(&session.engine().social())) {
+        social->loginAnswer = login == "cancel" ? tb::LocalSocialClient::LoginAnswer::Cancel
+                                                : tb::LocalSocialClient::LoginAnswer::Succeed;
+        social->friendsReply = friendsReply;
+    }
     tb::Preferences& saved = session.engine().prefs();
     if (!saved.NotSavedReason().empty())
         err << "sim: progress cannot be saved to " << saved.Path() << ": " << saved.NotSavedReason()
             << "\n";
     if (coins >= 0) {
-        // A balance saved by an earlier start: the first start's set-up does not clear it.
         saved.SetInt("coins", coins);
-        saved.SetInt("firstCoins", 1);
         saved.Flush();
     }
     std::string error;

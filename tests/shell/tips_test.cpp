@@ -8,6 +8,7 @@
 #include "engine/map_controller.h"
 #include "engine/touch_input.h"
 #include "platform/scene.h"
+#include "shell/preplay_popup.h"
 #include "shell/tips.h"
 #include "support/game_fixture.h"
 
@@ -122,6 +123,28 @@ TEST(TipsBrowser, EveryTipHasItsTextAndACellForEachOfItsPieces) {
         for (tb::Vec2 cell : TipController::kCases[i]) {
             EXPECT_GE(cell.x, 0);
             EXPECT_LE(cell.x, 6);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PreplayPopup, TakesOnlyAWholePositiveNumberAsTheLevel) {
+    struct Case {
+        const char* text;
+        bool taken;
+        int level;
+    };
+    const Case cases[] = {{"12", true, 12}, {"1", true, 1},           {"", false, 0},
+                          {"0", false, 0},  {"-3", false, 0},         {"7a", false, 0},
+                          {" 7", false, 0}, {"99999999999", false, 0}};
+    for (const Case& c : cases) {
+        int level = 0;
+        EXPECT_EQ(PreplayPopup::ParseLevel(c.text, level), c.taken) << c.text;
+        if (c.taken) {
+            EXPECT_EQ(level, c.level) << c.text;
         }
     }
 }
