@@ -12,6 +12,7 @@
 #include "shell/daily_reward.h"
 #include "shell/spins.h"
 #include "support/game_fixture.h"
+#include "support/sim_run.h"
 #include "support/temp_dir.h"
 #include "tools/sim.h"
 
@@ -19,22 +20,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-struct SimRun {
-    int status = -1;
-    std::string err;
-    std::vector<Json> dumps;
-};
+using tbtest::SimRun;
 
 SimRun Sim(std::vector<std::string> args, const std::string& script) {
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    SimRun run;
-    run.status = RunSimCommand(args, in, out, err);
-    run.err = err.str();
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) run.dumps.push_back(Json::parse(line));
-    return run;
+    return tbtest::RunSimScript(args, script);
 }
 
 // The day to claim and whether it is due, without the badge.

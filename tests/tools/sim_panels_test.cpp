@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sim_run.h"
 #include "support/temp_dir.h"
 #include "tools/sim.h"
 
@@ -14,22 +15,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-struct PanelRun {
-    int status = -1;
-    std::string err;
-    std::vector<Json> dumps;
-};
+using PanelRun = tbtest::SimRun;
 
 PanelRun Sim(std::vector<std::string> args, const std::string& script) {
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    PanelRun run;
-    run.status = RunSimCommand(args, in, out, err);
-    run.err = err.str();
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) run.dumps.push_back(Json::parse(line));
-    return run;
+    return tbtest::RunSimScript(args, script);
 }
 
 bool Has(const Json& dump, const std::string& button) {

@@ -9,6 +9,7 @@
 
 #include "platform/preferences.h"
 #include "support/game_fixture.h"
+#include "support/sim_run.h"
 #include "support/temp_dir.h"
 #include "tools/sim.h"
 
@@ -17,22 +18,10 @@ namespace {
 using Json = nlohmann::json;
 using tbtest::TempDir;
 
-struct SimRun {
-    int status = -1;
-    std::string err;
-    std::vector<Json> dumps;
-};
+using tbtest::SimRun;
 
 SimRun RunSim(std::vector<std::string> args, const std::string& script) {
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    SimRun run;
-    run.status = RunSimCommand(args, in, out, err);
-    run.err = err.str();
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) run.dumps.push_back(Json::parse(line));
-    return run;
+    return tbtest::RunSimScript(args, script);
 }
 
 // A 5x5 order level won by its one ready move, the green at (2,1) down onto the reds; with

@@ -10,6 +10,7 @@
 
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "support/sim_run.h"
 #include "support/temp_dir.h"
 #include "tools/sim.h"
 
@@ -18,24 +19,12 @@ namespace {
 using Json = nlohmann::json;
 using tbtest::TempDir;
 
-struct SocialRun {
-    int status = -1;
-    std::string err;
-    std::vector<Json> dumps;
-};
+using SocialRun = tbtest::SimRun;
 
 SocialRun Sim(std::vector<std::string> args, const std::string& script) {
     if (std::find(args.begin(), args.end(), "--scene") == args.end())
         args.insert(args.begin(), {"--scene", "MapLevel"});
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    SocialRun run;
-    run.status = RunSimCommand(args, in, out, err);
-    run.err = err.str();
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) run.dumps.push_back(Json::parse(line));
-    return run;
+    return tbtest::RunSimScript(args, script);
 }
 
 constexpr const char* kLogIn = "press setting\nwait 0.5\npress login_friends\nwait 1\n";

@@ -6,28 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "support/sim_run.h"
 #include "tools/sim.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-struct SimOutcome {
-    int status = -1;
-    std::string err;
-    std::vector<Json> dumps;
-};
+using SimOutcome = tbtest::SimRun;
 
 SimOutcome Sim(std::vector<std::string> args, const std::string& script) {
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    SimOutcome run;
-    run.status = RunSimCommand(args, in, out, err);
-    run.err = err.str();
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) run.dumps.push_back(Json::parse(line));
-    return run;
+    return tbtest::RunSimScript(args, script);
 }
 
 std::string Lesson(const char* name) {
