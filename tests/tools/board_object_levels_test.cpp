@@ -5,55 +5,9 @@
 
 #include <string>
 
-#include "board/game_constants.h"
-#include "engine/map_controller.h"
-#include "tools/game_session.h"
+#include "support/hint_player.h"
 
 namespace {
-
-struct Played {
-    bool won = false;
-    int swaps = 0;
-    int movesLeft = 0;
-};
-
-// Takes the hinted swap until the level is won or the moves are used up.
-Played PlayByHints(int level, uint64_t seed) {
-    SessionOptions options;
-    options.level = level;
-    options.seed = seed;
-    options.assetsDir = TANGBERRY_SOURCE_ASSETS;
-    GameSession session(options);
-    std::string error;
-    Played played;
-    if (!session.Open(&error)) {
-        ADD_FAILURE() << error;
-        return played;
-    }
-    for (int swap = 0; swap < 80 && !Contance::GAME_WIN; ++swap) {
-        MapController* map = session.map();
-        if (ManagerGame::MOVE <= 0 || !map->helpTile1 || !map->helpTile2 || !map->helpTile1->grid ||
-            !map->helpTile2->grid)
-            break;
-        const Grid* from = map->helpTile1->grid;
-        const Grid* to = map->helpTile2->grid;
-        const Grid::Direction direction = from->GetDirOfGrid(to);
-        const int movesBefore = ManagerGame::MOVE;
-        session.Swap(from->Column(), from->Row(), direction);
-        ++played.swaps;
-        if (!session.RunUntilRest(60.f)) {
-            ADD_FAILURE() << "level " << level << " seed " << seed << ": no rest after swap "
-                          << swap;
-            break;
-        }
-        // Goals still in flight land within a second or two.
-        if (ManagerGame::MOVE <= 0) session.Wait(2.f);
-        if (ManagerGame::MOVE == movesBefore && !Contance::GAME_WIN) session.Wait(0.5f);
-    }
-    played.won = Contance::GAME_WIN;
-    played.movesLeft = ManagerGame::MOVE;
-    return played;
-}
 
 class BoardObjectLevel : public ::testing::TestWithParam<int> {};
 
@@ -62,11 +16,10 @@ TEST_P(BoardObjectLevel, AHintedPlayerWinsMostGames) {
     int wins = 0;
     std::string games;
     for (uint64_t seed = 1; seed <= kGames; ++seed) {
-        const Played played = PlayByHints(GetParam(), seed);
-        games += "seed " + std::to_string(seed) + (played.won ? ": won" : ": lost") + " after " +
-                 std::to_string(played.swaps) + " swaps, " + std::to_string(played.movesLeft) +
-                 " moves left\n";
-        if (played.won) ++wins;
+        const tbtest::HintedGame played = tbtest::PlayByHints(GetParam(), seed);
+        games += played.Describe(seed);
+        if (!played.won) continue;
+        ++wins;
     }
     EXPECT_GE(wins, 4) << games;
 }
