@@ -268,6 +268,16 @@ TEST_F(MapPanels, ButtonsClick) {
         EXPECT_EQ(shot.clip, "click");
 }
 
+TEST_F(MapPanels, TheSecondShareButtonOnlyClicks) {
+    Press("setting");
+    auto& audio = dynamic_cast<tb::NullAudio&>(engine_.audio());
+    audio.ClearOneShots();
+    Press("share_more");
+    ASSERT_EQ(audio.OneShots().size(), 1u);
+    EXPECT_EQ(audio.OneShots()[0].clip, "click");
+    EXPECT_TRUE(CanPress("share_more"));
+}
+
 struct ScaleCase {
     float aspect;
     float scale;
