@@ -76,7 +76,7 @@ class EffectController : public tb::Component {
 
     static constexpr size_t kMaxFloatingPoints = 12;
     static constexpr float kFloatSeconds = 0.8f;
-    static constexpr float kPraiseSeconds = 1.1f;
+    static constexpr float kPraiseSeconds = 1.6f;
 
     // Rocket timing: flight time per unit of distance, when it starts to vanish (per unit, less
     // a fixed lead), and the destination's turn.

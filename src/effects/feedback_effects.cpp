@@ -15,6 +15,7 @@ constexpr float kFloatRise = 0.9f;
 constexpr float kFloatSize = 0.55f;
 constexpr float kPraiseSize = 1.1f;
 constexpr float kPraiseGrow = 0.25f;
+constexpr float kPraiseFade = 0.35f;
 constexpr tb::Vec3 kPraiseAt{0, 0.2f, 0};
 
 }  // namespace
@@ -109,9 +110,10 @@ void EffectController::Praise(std::string_view word) {
     node->text->text = std::string(word);
     node->text->color = tb::Color::Rgb(0xffe066);
     tweens.Scale(*node, tb::Vec3::One(), kPraiseGrow).SetEase(tb::Ease::OutBack);
-    tweens.Fade(*node, 0.f, kPraiseSeconds - kPraiseGrow - 0.35f)
-        .SetDelay(kPraiseGrow + 0.35f)
-        .OnComplete([node] { node->SetActive(false); });
+    // Held long enough to read, then a quick fade.
+    tweens.Fade(*node, 0.f, kPraiseFade).SetDelay(kPraiseSeconds - kPraiseFade).OnComplete([node] {
+        node->SetActive(false);
+    });
 }
 
 std::string EffectController::PraiseShown() const {
