@@ -394,8 +394,19 @@ void PopupGame::BackKey() {
         Button_Continue();
         return;
     }
-    if (coinPanle && coinPanle->activeSelf()) coinPanle->SetActive(false);
-    if (bg_2 && bg_2->activeSelf()) bg_2->SetActive(false);
+    // Whatever covers the level closes the way its own close button does, then the pause.
+    if (coinPanle && coinPanle->activeSelf()) {
+        if (closeCoinPanel)
+            closeCoinPanel();
+        else
+            coinPanle->SetActive(false);
+    }
+    if (bg_2 && bg_2->activeSelf()) {
+        if (closeBg2)
+            closeBg2();
+        else
+            bg_2->SetActive(false);
+    }
     ButtonPause();
 }
 

@@ -3,6 +3,7 @@
 // score and progress they save, the pause dialog's audio switches and the back key. Also the
 // touch handling that presses the interface's buttons, and the scene assembly of the popups,
 // the star meter and the win celebration.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,10 @@ class PopupGame : public tb::Component {
     tb::TextRenderer* content_dialogBuyMove = nullptr;
     tb::Node* coinPanle = nullptr;
     tb::Node* bg_2 = nullptr;
+    // How the back key closes the coin panel and the second background, set by the screen that
+    // built them (without one they are simply put away).
+    std::function<void()> closeCoinPanel;
+    std::function<void()> closeBg2;
     tb::Node* star1 = nullptr;
     tb::Node* star2 = nullptr;
     tb::Node* star3 = nullptr;

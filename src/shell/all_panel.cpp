@@ -235,12 +235,14 @@ SidePanelParts BuildSidePanel(tb::Node& panels, tb::Node& buttons, float halfWid
     tb::Node* reward = page("DailyReward");
     DailyRewardedController* daily = BuildDailyRewardPage(*reward, kOrderPanel + 2);
     tb::Node* freeCoins = page("GetCoinFree");
-    BuildFreeCoinsPage(*freeCoins, kOrderPanel + 2);
+    GetCoinController* freeCoinsPage = BuildFreeCoinsPage(*freeCoins, kOrderPanel + 2);
     tb::Node* shopPage = page("Shop");
     PopupStartController* shop = BuildShopPage(*shopPage, kOrderPanel + 2);
     tb::Node* settings = page("Setting");
     BuildAudioSwitches(*settings, {0, 1.2f, 0}, kOrderPanel + 2);
     BuildSocialSettings(*settings, *allPanel, kOrderPanel + 2);
+    freeCoinsPage->allPanel = allPanel;
+    freeCoinsPage->friends = settings->GetComponentInChildren<FriendPanel>();
 
     allPanel->body = body;
     allPanel->getCoinFree = freeCoins;

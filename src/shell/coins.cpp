@@ -181,3 +181,81 @@ CoinController* BuildLevelCoinPanel(tb::Node& parent, PopupGame* popup, int orde
                       order + 3, [coins] { coins->MoveDown(); });
     return coins;
 }
+
+// --- the shop panel and the coins panel over the map ---------------------------------------
+
+void ShopController::Update(float) {
+    // Update runs only while the panel is shown: a gap since the last frame means it was shown
+    // again.
+    const int64_t frame = engine().clock().frame();
+    if (frame != lastFrame_ + 1 && frame != lastFrame_) OnShown();
+    lastFrame_ = frame;
+}
+
+void ShopController::OnShown() {
+    if (coinsText) coinsText->text = std::to_string(engine().prefs().GetInt(SavedKeys::kCoins, 0));
+}
+
+void ShopController::Close() {
+    if (!IsAwake()) return;
+    engine().tweens().CancelTarget(node());
+    engine()
+        .tweens()
+        .MoveLocal(node(), panel::kUp, kSlide)
+        .SetEase(tb::Ease::OutBack)
+        .OnComplete([this] { SetActive(); });
+}
+
+void ShopController::SetActive() {
+    node().SetActive(false);
+}
+
+void ShopController::GetCoin() {
+    if (coinController) coinController->MoveDown(0);
+}
+
+CoinController* BuildCoinPanels(tb::Node& parent, tb::Node* bg2, int order) {
+    tb::Node* holder = parent.CreateChild("CoinPanels");
+    auto* coins = holder->AddComponent<CoinController>();
+    coins->Bg2 = bg2;
+
+    // The shop, below the coins panel it opens.
+    tb::Node* shopNode = holder->CreateChild("Shopsss");
+    shopNode->localPosition = panel::kUp;
+    shopNode->SetActive(false);
+    auto* shop = shopNode->AddComponent<ShopController>();
+    shop->coinController = coins;
+    panel::Picture(*shopNode, "Board", "ui_panel", {0, 0, 0}, {7.6f, 6.4f}, order);
+    panel::Picture(*shopNode, "Ribbon", "popup_ribbon", {0, 3.1f, 0}, {5.6f, 1.4f}, order + 1);
+    panel::Label(*shopNode, "Title", "Shop", {0, 3.15f, 0}, 0.65f, order + 2);
+    panel::Picture(*shopNode, "CoinIcon", "ui_coin", {-0.5f, 1.2f, 0}, {0.9f, 0.9f}, order + 2);
+    shop->coinsText = panel::Label(*shopNode, "Coins", "0", {0.5f, 1.2f, 0}, 0.6f, order + 2);
+    tb::Button* get = panel::MakeButton(*shopNode, "shop_getcoin", "button_gold", {0, -1.3f, 0},
+                                        {3.4f, 1.4f}, order + 2, [shop] { shop->GetCoin(); });
+    panel::Label(get->node(), "Label", "Get coins", {0, 0.05f, 0}, 0.45f, order + 3);
+    panel::MakeButton(*shopNode, "shop_close", "button_close", {3.4f, 2.8f, 0}, {1.1f, 1.1f},
+                      order + 3, [shop] { shop->Close(); });
+    coins->Shopsss = shopNode;
+
+    // The coins panel: the balance and a video for coins.
+    const int top = order + 10;
+    tb::Node* coinNode = holder->CreateChild("Coinsss");
+    coinNode->localPosition = panel::kUp;
+    coinNode->SetActive(false);
+    panel::Picture(*coinNode, "Board", "ui_panel", {0, 0, 0}, {7.6f, 6.4f}, top);
+    panel::Picture(*coinNode, "Ribbon", "popup_ribbon", {0, 3.1f, 0}, {5.6f, 1.4f}, top + 1);
+    panel::Label(*coinNode, "Title", "Free Coins", {0, 3.15f, 0}, 0.6f, top + 2);
+    panel::Picture(*coinNode, "CoinIcon", "ui_coin", {-0.5f, 1.5f, 0}, {0.9f, 0.9f}, top + 2);
+    coins->coinsText = panel::Label(*coinNode, "Coins", "0", {0.5f, 1.5f, 0}, 0.6f, top + 2);
+    panel::Label(*coinNode, "VideoText", "Watch a video", {0, 0.3f, 0}, 0.46f, top + 2);
+    tb::Button* video =
+        panel::MakeButton(*coinNode, "coinpanel_video", "button_gold", {0, -1.3f, 0}, {3.4f, 1.4f},
+                          top + 2, [] { showVideoAds::ShowVideoAds11(); });
+    panel::Label(video->node(), "Label", "+" + std::to_string(AddCoins::rewardAds),
+                 {-0.3f, 0.05f, 0}, 0.5f, top + 3);
+    panel::Picture(video->node(), "Coin", "ui_coin", {0.5f, 0.05f, 0}, {0.6f, 0.6f}, top + 3);
+    panel::MakeButton(*coinNode, "coinpanel_close", "button_close", {3.4f, 2.8f, 0}, {1.1f, 1.1f},
+                      top + 3, [coins] { coins->MoveUp(); });
+    coins->Coinsss = coinNode;
+    return coins;
+}

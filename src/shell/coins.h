@@ -56,6 +56,31 @@ class CoinController : public tb::Component {
     int64_t lastFrame_ = -2;
 };
 
+// The shop panel over a screen: the balance, and the way to the coins panel.
+class ShopController : public tb::Component {
+  public:
+    static constexpr float kSlide = 0.35f;  // the shop leaves more slowly than the other panels
+    tb::TextRenderer* coinsText = nullptr;
+    CoinController* coinController = nullptr;
+
+    void Update(float dt) override;
+    // Sets the panel up each time it is shown.
+    void OnShown();
+    // Slides the panel up out of sight, then puts it away.
+    void Close();
+    void SetActive();
+    // Opens the coins panel above the shop.
+    void GetCoin();
+
+  private:
+    int64_t lastFrame_ = -2;
+};
+
+// Builds the shop panel ("shop_getcoin", "shop_close") and the coins panel ("coinpanel_video",
+// "coinpanel_close") under `parent`, hidden, with the controller that slides them in over `bg2`
+// (may be null).
+CoinController* BuildCoinPanels(tb::Node& parent, tb::Node* bg2, int order);
+
 // Builds the coins panel of a level ("coins_video", "coins_close") under `parent`, hidden, with
 // its controller; the level's popups open it.
 CoinController* BuildLevelCoinPanel(tb::Node& parent, PopupGame* popup, int order);

@@ -1,14 +1,19 @@
 #include "shell/free_coins.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "platform/social_client.h"
 #include "platform/ui.h"
 #include "shell/ads.h"
+#include "shell/all_panel.h"
 #include "shell/panel_widgets.h"
 #include "shell/saved_progress.h"
+#include "shell/social.h"
 #include "shell/sound_controller.h"
 
 namespace {
@@ -53,6 +58,46 @@ void GetCoinController::RateButton() {
     if (rateButton) rateButton->SetActive(false);
 }
 
+void GetCoinController::LoginFacebook() {
+    if (SoundController::sound) SoundController::sound->Click();
+    if (!IsAwake()) return;
+    engine().social().LogInWithReadPermissions(
+        LoginPermissions(), [this](const tb::SocialResult& result) { AuthCallback(result); });
+}
+
+void GetCoinController::AuthCallback(const tb::SocialResult& /*result*/) {
+    if (!IsAwake()) return;
+    tb::SocialClient& social = engine().social();
+    if (!social.IsLoggedIn()) {
+        tb::log::info("ZORB Debug: User cancelled login");
+        return;
+    }
+    tb::Preferences& prefs = engine().prefs();
+    // Only the saved name: the login of the first screen keeps the name shown in the game.
+    social.GraphRequest("/me?fields=first_name", [&prefs](const tb::SocialResult& reply) {
+        if (!reply.error.empty()) {
+            tb::log::info("ZORB Debug: error");
+            return;
+        }
+        if (reply.rawText.empty()) {
+            tb::log::info("ZORB Debug: null");
+            return;
+        }
+        const nlohmann::json name = nlohmann::json::parse(reply.rawText, nullptr, false);
+        prefs.SetString("userName", getDataValueForKey(name, "first_name"));
+        prefs.Flush();
+    });
+    prefs.SetString("userID", social.AccessTokenUserId());
+    prefs.SetInt(SavedKeys::kLoginFb, 1);
+    prefs.Flush();
+    if (inviteButton) inviteButton->SetActive(true);
+    if (loginButton) loginButton->SetActive(false);
+    if (friends) friends->SetupInvite();
+    if (allPanel) allPanel->OnClickButton("invite");
+    // The side panel comes up on its settings page with the invitation open.
+    if (friends && friends->invitePanel) friends->invitePanel->SetActive(true);
+}
+
 GetCoinController* BuildFreeCoinsPage(tb::Node& page, int order) {
     auto* coins = page.AddComponent<GetCoinController>();
     page.AddComponent<showAds>();
@@ -79,5 +124,10 @@ GetCoinController* BuildFreeCoinsPage(tb::Node& page, int order) {
     panel::Picture(rateButton->node(), "Coin", "ui_coin", {0.55f, 0.05f, 0}, {0.6f, 0.6f},
                    order + 1);
     coins->rateButton = rate;
+
+    tb::Button* login = panel::MakeButton(page, "login_freecoins", "button_gold", {0, -4.3f, 0},
+                                          {3.6f, 1.2f}, order, [coins] { coins->LoginFacebook(); });
+    panel::Label(login->node(), "Caption", "Log in", {0, 0.05f, 0}, 0.45f, order + 1);
+    coins->loginButton = &login->node();
     return coins;
 }

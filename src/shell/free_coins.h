@@ -1,9 +1,15 @@
 #pragma once
 // The free-coins page of the side panel: watch a video for coins, rate the game once for coins.
-// The social login of the page belongs to the friends' part of the game.
+// Its login button opens the invitation of friends once the player has logged in.
 #include <string>
 
 #include "platform/node.h"
+
+class AllPanel;
+class FriendPanel;
+namespace tb {
+struct SocialResult;
+}
 
 class GetCoinController : public tb::Component {
   public:
@@ -12,6 +18,9 @@ class GetCoinController : public tb::Component {
     tb::TextRenderer* coinsText = nullptr;
     tb::Node* rateButton = nullptr;
     tb::Node* loginButton = nullptr;
+    tb::Node* inviteButton = nullptr;  // may be absent
+    AllPanel* allPanel = nullptr;      // the side panel, opened on the invitation after a login
+    FriendPanel* friends = nullptr;    // the invitation panel and its friend list
 
     // Where the rate button would send the player: the store's page address followed by the
     // application's identifier. A setting (TANGBERRY_STORE_PAGE overrides it); the local store
@@ -22,11 +31,13 @@ class GetCoinController : public tb::Component {
     // Sets the page up each time it is shown.
     void OnShown();
     void RateButton();
+    void LoginFacebook();
+    void AuthCallback(const tb::SocialResult& result);
 
   private:
     bool shown_ = false;
     int64_t lastFrame_ = -2;
 };
 
-// Fills the page: "watch_video" and "rate".
+// Fills the page: "watch_video", "rate" and "login_freecoins".
 GetCoinController* BuildFreeCoinsPage(tb::Node& page, int order);

@@ -349,7 +349,9 @@ void BuildGamePlayScene(tb::Scene& scene) {
     if (PopupGame* popup = root->GetComponentInChildren<PopupGame>()) {
         tb::Node* panels = root->CreateChild("CoinPanels");
         panels->sortingLayer = SortingLayer::Popup;
-        popup->coinPanle = &BuildLevelCoinPanel(*panels, popup, 60)->node();
+        CoinController* coins = BuildLevelCoinPanel(*panels, popup, 60);
+        popup->coinPanle = &coins->node();
+        popup->closeCoinPanel = [coins] { coins->MoveUp(); };
     }
     BuildTips(*root, *touch, map->pauseBT);
     BuildIntroduction(*root, *flow, *map, *loadMode);

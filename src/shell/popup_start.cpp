@@ -250,7 +250,8 @@ Bg2Controller* BuildPurchaseDialog(tb::Node& parent, int order) {
                                             if (dialog->buyer) dialog->buyer->BuyButtonClick();
                                         });
     panel::Label(buy->node(), "Label", "Buy", {0, 0.05f, 0}, 0.5f, order + 3);
-    // Coins come from the free-coins tab for now; a coin shop is yet to open.
+    // Coins come from the free-coins tab; where a screen has a coins panel, it takes over
+    // "get coins".
     auto toFreeCoins = [dialog] {
         dialog->CloseButton(true);
         if (dialog->allPanel) dialog->allPanel->OnClickButton(AllPanel::kTabGetCoin);

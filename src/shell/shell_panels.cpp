@@ -6,6 +6,7 @@
 #include "modes/popup_game.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 #include "shell/ads.h"
 #include "shell/all_button.h"
 #include "shell/all_panel.h"
@@ -14,6 +15,7 @@
 #include "shell/level_map.h"
 #include "shell/music_controller.h"
 #include "shell/panel_widgets.h"
+#include "shell/popup_start.h"
 #include "shell/spins.h"
 
 namespace {
@@ -73,6 +75,13 @@ void AddMapPanels(tb::Scene& scene) {
     // The back key closes the coins panel first.
     parts.allButton->coinPanle = &buyCoins->node();
     parts.allButton->closeCoinPanel = [buyCoins] { buyCoins->Hide_BuyCoinsPanel(); };
+    // The shop and coins panels slide over the purchase dialog; its "get coins" opens the coins
+    // panel.
+    CoinController* coinPanels =
+        BuildCoinPanels(panels, parts.bg2 ? &parts.bg2->node() : nullptr, 160);
+    if (parts.bg2 && parts.bg2->buyCoinsBT)
+        if (auto* more = parts.bg2->buyCoinsBT->GetComponent<tb::Button>())
+            more->onClick = [coinPanels] { coinPanels->MoveDown(0); };
     tb::Node* bar = Slot(scene, "SideButtonSlot").Find("SideButtons");
     // The wheel and the coins panel share the side panel's shade, so that the map's buttons
     // stand back while they are up.

@@ -303,6 +303,11 @@ void BuildSocialSettings(tb::Node& settings, AllPanel& allPanel, int order) {
         ShellUi::MakeButton(share->node(), "share", "button_gold", {0, -2.8f, 0}, {3.6f, 1.2f}, L,
                             order, [share] { share->ShareFB(); });
     ShellUi::Text(shareButton->node(), "Caption", "Share", {0, 0, 0}, 0.4f, L, order + 1);
+    // A second way to share; it only answers with a click for now.
+    tb::Button* postButton =
+        ShellUi::MakeButton(share->node(), "share_more", "button_gold", {0, -4.1f, 0}, {3.6f, 1.2f},
+                            L, order, [share] { share->ShareTwitter(); });
+    ShellUi::Text(postButton->node(), "Caption", "Post", {0, 0, 0}, 0.4f, L, order + 1);
     allPanel.loginfb = login->loginfbbt;
     allPanel.invitefb = &invite->node();
     login->onLoggedIn = [invite, friends] {

@@ -447,6 +447,66 @@ TEST(PauseDialog, BackKeyPausesAndContinuesButNotOnceTheLevelIsDecided) {
     }
 }
 
+// What covers the level closes first, the coin panel before the second background, and then
+// the pause opens; the coin panel slides up over 0.25 s before it is put away.
+TEST(PauseDialog, BackKeyClosesTheCoinPanelAndTheSecondBackgroundBeforeItPauses) {
+    struct Case {
+        bool coin;
+        bool bg2;
+        std::vector<std::string> closed;
+    };
+    const Case cases[] = {{false, false, {}},
+                          {true, false, {"coin"}},
+                          {false, true, {"bg2"}},
+                          {true, true, {"coin", "bg2"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.coin) + std::to_string(c.bg2));
+        GameFixture game(SmallBoard());
+        ASSERT_TRUE(game.opened()) << game.error;
+        PopupGame* popup = PopupOf(game.session());
+        tb::Engine& engine = game->engine();
+        ASSERT_NE(popup->coinPanle, nullptr);
+        std::vector<std::string> closed;
+        auto moveUp = popup->closeCoinPanel;
+        ASSERT_TRUE(moveUp);
+        popup->closeCoinPanel = [&] {
+            EXPECT_FALSE(Contance::GAME_PAUSE);
+            closed.push_back("coin");
+            moveUp();
+        };
+        tb::Node* bg2 = popup->node().CreateChild("Bg2");
+        bg2->SetActive(c.bg2);
+        popup->bg_2 = bg2;
+        popup->closeBg2 = [&] {
+            EXPECT_FALSE(Contance::GAME_PAUSE);
+            closed.push_back("bg2");
+        };
+        if (c.coin) {
+            popup->coinPanle->SetActive(true);
+            game->Wait(0.3f);
+            ASSERT_EQ(popup->coinPanle->localPosition.y, 0.f);
+        }
+
+        ASSERT_TRUE(HandleGameBackKey(engine));
+        EXPECT_EQ(closed, c.closed);
+        EXPECT_TRUE(Contance::GAME_PAUSE);
+        EXPECT_EQ(popup->ShownPopup(), "pause");
+        if (c.coin) {
+            game->Wait(0.2f);
+            EXPECT_TRUE(popup->coinPanle->activeSelf());
+            game->Wait(0.1f);
+            EXPECT_FALSE(popup->coinPanle->activeSelf());
+            EXPECT_EQ(popup->coinPanle->localPosition.y, 11.f);
+        }
+        // Paused: the back key continues and closes nothing more.
+        closed.clear();
+        ASSERT_TRUE(HandleGameBackKey(engine));
+        EXPECT_FALSE(Contance::GAME_PAUSE);
+        EXPECT_TRUE(closed.empty());
+        Contance::GAME_PAUSE = false;
+    }
+}
+
 TEST(PauseDialog, SwitchesSaveAndMuteTheSoundAfterItsClick) {
     GameFixture game(SmallBoard());
     ASSERT_TRUE(game.opened()) << game.error;

@@ -12,6 +12,7 @@
 #include "platform/ui.h"
 #include "shell/all_button.h"
 #include "shell/all_panel.h"
+#include "shell/coins.h"
 #include "shell/panel_widgets.h"
 #include "shell/popup_start.h"
 #include "shell/scenes.h"
@@ -266,6 +267,104 @@ TEST_F(MapPanels, ButtonsClick) {
     ASSERT_EQ(audio.OneShots().size(), 3u);
     for (const auto& shot : audio.OneShots())
         EXPECT_EQ(shot.clip, "click");
+}
+
+TEST_F(MapPanels, TheSecondShareButtonOnlyClicks) {
+    Press("setting");
+    auto& audio = dynamic_cast<tb::NullAudio&>(engine_.audio());
+    audio.ClearOneShots();
+    Press("share_more");
+    ASSERT_EQ(audio.OneShots().size(), 1u);
+    EXPECT_EQ(audio.OneShots()[0].clip, "click");
+    EXPECT_TRUE(CanPress("share_more"));
+}
+
+// The shop and coins panels over the map, slid in by the coin controller.
+class CoinPanels : public MapPanels {
+  protected:
+    void SetUp() override {
+        MapPanels::SetUp();
+        shop_panel_ = engine_.scenes().Active()->root().GetComponentInChildren<ShopController>();
+        ASSERT_NE(shop_panel_, nullptr);
+        coins_ = shop_panel_->coinController;
+        ASSERT_TRUE(coins_ && coins_->Shopsss == &shop_panel_->node() && coins_->Coinsss);
+    }
+    CoinController* coins_ = nullptr;
+    ShopController* shop_panel_ = nullptr;
+};
+
+TEST_F(CoinPanels, MoveDownOpensTheShopForOneAndTheCoinsPanelOtherwise) {
+    struct Case {
+        int choose;
+        bool shop;
+    };
+    for (const Case& c : {Case{1, true}, Case{0, false}, Case{2, false}, Case{-1, false}}) {
+        SCOPED_TRACE(c.choose);
+        coins_->MoveDown(c.choose);
+        tb::Node* shown = c.shop ? coins_->Shopsss : coins_->Coinsss;
+        EXPECT_EQ(coins_->target, shown);
+        EXPECT_TRUE(shown->activeSelf());
+        EXPECT_EQ(shown->localPosition.y, 11.f);
+        Run(0.3f);
+        EXPECT_EQ(shown->localPosition.y, 0.f);
+        coins_->MoveUp();
+        Run(0.2f);
+        EXPECT_TRUE(shown->activeSelf());
+        Run(0.1f);
+        EXPECT_FALSE(shown->activeSelf());
+        EXPECT_EQ(shown->localPosition.y, 11.f);
+        EXPECT_EQ(coins_->target, nullptr);
+    }
+}
+
+TEST_F(CoinPanels, TheShopShowsTheBalanceAndLeavesOverThirtyFiveHundredths) {
+    engine_.prefs().SetInt("coins", 73);
+    coins_->MoveDown(1);
+    Run(0.3f);
+    tb::TextRenderer* balance = shop_panel_->coinsText;
+    ASSERT_NE(balance, nullptr);
+    EXPECT_EQ(balance->text, "73");
+    EXPECT_TRUE(CanPress("shop_getcoin"));
+
+    Press("shop_close");  // runs 0.3 s: still on its way up
+    EXPECT_TRUE(coins_->Shopsss->activeSelf());
+    EXPECT_GT(coins_->Shopsss->localPosition.y, 0.f);
+    Run(0.1f);
+    EXPECT_FALSE(coins_->Shopsss->activeSelf());
+    EXPECT_EQ(coins_->Shopsss->localPosition.y, 11.f);
+
+    // Shown again, it reads the balance afresh.
+    engine_.prefs().SetInt("coins", 5);
+    coins_->MoveDown(1);
+    Run(0.3f);
+    EXPECT_EQ(balance->text, "5");
+}
+
+TEST_F(CoinPanels, GetCoinOpensTheCoinsPanelAboveTheShop) {
+    coins_->MoveDown(1);
+    Run(0.3f);
+    Press("shop_getcoin");
+    EXPECT_EQ(coins_->target, coins_->Coinsss);
+    EXPECT_EQ(coins_->Coinsss->localPosition.y, 0.f);
+    EXPECT_TRUE(CanPress("coinpanel_video"));
+    Press("coinpanel_close");
+    EXPECT_FALSE(coins_->Coinsss->activeSelf());
+}
+
+TEST_F(CoinPanels, TheDialogsGetCoinsOpensTheCoinsPanelOverIt) {
+    engine_.prefs().SetInt("coins", 10);
+    Press("shop");
+    Press("buy_breaker5");
+    ASSERT_TRUE(CanPress("bg2_buycoins"));
+    Press("bg2_buycoins");
+    EXPECT_TRUE(coins_->Coinsss->activeSelf());
+    EXPECT_EQ(coins_->Coinsss->localPosition.y, 0.f);
+    EXPECT_TRUE(CanPress("coinpanel_close"));
+    Press("coinpanel_close");
+    EXPECT_FALSE(coins_->Coinsss->activeSelf());
+    // The dialog it covered is back where it was.
+    EXPECT_TRUE(dialog_->Shown());
+    EXPECT_EQ(dialog_->node().localPosition.y, 0.f);
 }
 
 struct ScaleCase {

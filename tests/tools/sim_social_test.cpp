@@ -145,6 +145,48 @@ TEST(SimSocial, SharingWhileLoggedOutLogsInAndSharesWithoutWaiting) {
     EXPECT_EQ(outbox[0]["link"], "https://store.example/app/tangberry.match3");
 }
 
+bool HasButton(const Json& dump, const std::string& button) {
+    for (const Json& name : dump["buttons"])
+        if (name == button) return true;
+    return false;
+}
+
+TEST(SimSocial, LoginFromTheFreeCoinsPageOpensTheInvitation) {
+    constexpr const char* kFromFreeCoins =
+        "press getcoin\nwait 0.5\ndump\npress login_freecoins\nwait 1\ndump\n";
+    SocialRun run = Sim({}, kFromFreeCoins);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(HasButton(run.dumps[0], "login_freecoins"));
+    const Json& after = run.dumps[1];
+    EXPECT_TRUE(after["social"]["loggedIn"]);
+    EXPECT_FALSE(HasButton(after, "login_freecoins"));
+    EXPECT_TRUE(HasButton(after, "send_invites"));
+    EXPECT_EQ(Names(after), (std::vector<std::string>{"Kiwi", "Plum", "Peach"}));
+    // No coins for logging in here.
+    EXPECT_EQ(after["coins"], run.dumps[0]["coins"]);
+
+    // Once logged in, the page no longer offers the login.
+    TempDir dir;
+    const std::string prefs = (dir.path() / "prefs.sqlite").string();
+    {
+        tb::Preferences store(prefs);
+        store.SetInt("loginfb", 1);
+    }
+    SocialRun again = Sim({"--prefs", prefs}, "press getcoin\nwait 0.5\ndump\n");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_FALSE(HasButton(again.dumps[0], "login_freecoins"));
+}
+
+TEST(SimSocial, ACancelledLoginFromTheFreeCoinsPageKeepsItsButton) {
+    tb::log::Capture log;
+    SocialRun run = Sim({"--login", "cancel"},
+                        "press getcoin\nwait 0.5\npress login_freecoins\nwait 1\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(run.dumps[0]["social"]["loggedIn"]);
+    EXPECT_TRUE(HasButton(run.dumps[0], "login_freecoins"));
+    EXPECT_TRUE(log.contains("User cancelled login"));
+}
+
 TEST(SimSocial, TheFirstStartSetsTheCoinsAndASavedBalanceStays) {
     for (bool saved : {false, true}) {
         TempDir dir;
