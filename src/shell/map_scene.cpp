@@ -142,8 +142,14 @@ void BuildLevelPopup(tb::Node& root, SizeScroll& map, float halfW) {
                     1);
     tb::Node* ribbon = ShellUi::Sprite(*dialog, "Ribbon", "popup_ribbon", {0, 3.75f, 0},
                                        {7.2f, 1.65f}, SortingLayer::Popup, 2);
-    ShellUi::Text(*ribbon, "Label", "LEVEL", {-0.55f, 0.05f, 0}, 0.62f, SortingLayer::Popup, 3);
-    ShellUi::Text(*ribbon, "Number", "", {1.35f, 0.05f, 0}, 0.62f, SortingLayer::Popup, 3);
+    // "LEVEL" and the number one space apart whatever its digits: the word ends and the number
+    // starts either side of a point right of the ribbon's middle.
+    tb::Node* label =
+        ShellUi::Text(*ribbon, "Label", "LEVEL", {0.45f, 0.05f, 0}, 0.62f, SortingLayer::Popup, 3);
+    if (label->text) label->text->align = tb::TextAlign::Right;
+    tb::Node* number =
+        ShellUi::Text(*ribbon, "Number", "", {0.65f, 0.05f, 0}, 0.62f, SortingLayer::Popup, 3);
+    if (number->text) number->text->align = tb::TextAlign::Left;
 
     const tb::Vec3 starAt[3] = {{-2.0f, 1.75f, 0}, {0, 2.1f, 0}, {2.0f, 1.75f, 0}};
     tb::Node** stars[3] = {&map.P_star1, &map.P_star2, &map.P_star3};
