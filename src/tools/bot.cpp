@@ -122,24 +122,10 @@ class BotGame {
 
     // ---- Coming to rest ----
 
-    PopupGame* Popup() {
-        tb::Scene* scene = session_.engine().scenes().Active();
-        return scene ? scene->root().GetComponentInChildren<PopupGame>() : nullptr;
-    }
+    PopupGame* Popup() { return session_.Popup(); }
+    std::string ShownPopup() { return session_.ShownPopup(); }
 
-    std::string ShownPopup() {
-        PopupGame* popup = Popup();
-        return popup ? popup->ShownPopup() : std::string();
-    }
-
-    bool Settled() {
-        if (!ShownPopup().empty()) return true;
-        if (Contance::GAME_WIN || Contance::GAME_LOSE) return false;
-        if (PopupGame* popup = Popup(); popup && popup->IsClosing()) return false;
-        GamePlayController* flow = session_.flow();
-        if (flow && flow->LevelEndPending()) return false;
-        return session_.AtRest();
-    }
+    bool Settled() { return session_.LevelSettled(); }
 
     bool RunUntilSettled() {
         const double until = session_.engine().clock().time() + kRestSeconds + 1e-6;

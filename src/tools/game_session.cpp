@@ -8,6 +8,7 @@
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
 #include "engine/touch_input.h"
+#include "modes/popup_game.h"
 #include "platform/input.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
@@ -133,6 +134,25 @@ bool GameSession::AtRest() const {
     if (auto* control = dynamic_cast<InputControlMatch3*>(board->gameInputControl.get()))
         if (control->pendingSwaps > 0) return false;
     return true;
+}
+
+PopupGame* GameSession::Popup() const {
+    tb::Scene* scene = engine_->scenes().Active();
+    return scene ? scene->root().GetComponentInChildren<PopupGame>() : nullptr;
+}
+
+std::string GameSession::ShownPopup() const {
+    PopupGame* popup = Popup();
+    return popup ? popup->ShownPopup() : std::string();
+}
+
+bool GameSession::LevelSettled() const {
+    if (!ShownPopup().empty()) return true;
+    if (Contance::GAME_WIN || Contance::GAME_LOSE) return false;
+    if (PopupGame* popup = Popup(); popup && popup->IsClosing()) return false;
+    GamePlayController* controller = flow();
+    if (controller && controller->LevelEndPending()) return false;
+    return AtRest();
 }
 
 Grid* GameSession::GridAt(int column, int row) const {

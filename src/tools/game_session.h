@@ -13,6 +13,7 @@
 
 class GamePlayController;
 class MapController;
+class PopupGame;
 
 struct SessionOptions {
     int level = 1;
@@ -56,6 +57,13 @@ class GameSession {
     // swap waiting for its completion.
     bool AtRest() const;
     bool LevelOver() const;
+    // What the driver's `rest` waits for in a level: a popup waits for the player, or the board
+    // is at rest with no level end under way.
+    bool LevelSettled() const;
+
+    // The level's popups, and the name of the one shown (empty when none is).
+    PopupGame* Popup() const;
+    std::string ShownPopup() const;
 
     // Press on a cell, slide onto its neighbour, release: one touch phase per frame.
     void Swap(int column, int row, Grid::Direction direction);

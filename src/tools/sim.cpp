@@ -192,14 +192,8 @@ Json HintOf(const MapController* map) {
         {Json::array({a->Column(), a->Row()}), Json::array({b->Column(), b->Row()})});
 }
 
-PopupGame* PopupOf(GameSession& session) {
-    tb::Scene* scene = session.engine().scenes().Active();
-    return scene ? scene->root().GetComponentInChildren<PopupGame>() : nullptr;
-}
-
 Json PopupName(GameSession& session) {
-    PopupGame* popup = PopupOf(session);
-    const std::string shown = popup ? popup->ShownPopup() : std::string();
+    const std::string shown = session.ShownPopup();
     if (shown.empty()) return nullptr;
     return shown;
 }
@@ -651,12 +645,7 @@ class ScriptRunner {
                 return levelMap->forground->localPosition.y == 0.f;
             return true;
         }
-        if (!PopupName(session_).is_null()) return true;
-        if (Contance::GAME_WIN || Contance::GAME_LOSE) return false;
-        if (PopupGame* popup = PopupOf(session_); popup && popup->IsClosing()) return false;
-        GamePlayController* flow = session_.flow();
-        if (flow && flow->LevelEndPending()) return false;
-        return session_.AtRest();
+        return session_.LevelSettled();
     }
 
     bool RunUntilSettled(float maxSeconds) {

@@ -206,26 +206,12 @@ class SoakGame {
 
     // ---- Coming to rest ----
 
-    PopupGame* Popup() {
-        tb::Scene* scene = session_.engine().scenes().Active();
-        return scene ? scene->root().GetComponentInChildren<PopupGame>() : nullptr;
-    }
-
-    std::string ShownPopup() {
-        PopupGame* popup = Popup();
-        return popup ? popup->ShownPopup() : std::string();
-    }
+    PopupGame* Popup() { return session_.Popup(); }
+    std::string ShownPopup() { return session_.ShownPopup(); }
 
     // As the driver's `rest`: a popup waits for the player, or the board is at rest with no
     // level end under way.
-    bool Settled() {
-        if (!ShownPopup().empty()) return true;
-        if (Contance::GAME_WIN || Contance::GAME_LOSE) return false;
-        if (PopupGame* popup = Popup(); popup && popup->IsClosing()) return false;
-        GamePlayController* flow = session_.flow();
-        if (flow && flow->LevelEndPending()) return false;
-        return session_.AtRest();
-    }
+    bool Settled() { return session_.LevelSettled(); }
 
     bool RunUntilSettled() {
         script_.push_back("rest");
