@@ -556,13 +556,18 @@ void SizeScroll::Btn_Play() {
         .OnComplete([this] { Play(); });
 }
 
-void SizeScroll::Play() {
+// Puts the level popup and its stars away, and lets the pre-level popup act on its close.
+void SizeScroll::HidePopup() {
     SetShown(P_star1, false);
     SetShown(P_star2, false);
     SetShown(P_star3, false);
     SetShown(PopupLevel, false);
     if (auto* preplay = PopupLevel ? PopupLevel->GetComponent<PreplayPopup>() : nullptr)
         preplay->OnHidden();
+}
+
+void SizeScroll::Play() {
+    HidePopup();
     SetShown(loading, true);
     if (loadingEffect) loadingEffect->loading = true;
     if (LoadingHandler::loading)
@@ -588,12 +593,7 @@ void SizeScroll::Btn_Exit() {
 }
 
 void SizeScroll::SetActive() {
-    SetShown(P_star1, false);
-    SetShown(P_star2, false);
-    SetShown(P_star3, false);
-    SetShown(PopupLevel, false);
-    if (auto* preplay = PopupLevel ? PopupLevel->GetComponent<PreplayPopup>() : nullptr)
-        preplay->OnHidden();
+    HidePopup();
     popupLevel_.reset();
     popupClosing_ = false;
     RefreshLevelButtons();

@@ -196,6 +196,7 @@ class SizeScroll : public tb::Component {
 
   private:
     void BuildBackgrounds();
+    void HidePopup();
     void FillButtons();
     void ScrollToNextLevel();
     void RefreshLevelButtons();
