@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sim_run.h"
 #include "support/temp_dir.h"
 #include "support/tiny_board.h"
 #include "tools/sim.h"
@@ -63,25 +64,13 @@ struct ObstacleLevel {
     }
 };
 
-struct SimRun {
-    int status = -1;
-    std::string err;
-    std::vector<Json> dumps;
-};
+using tbtest::SimRun;
 
 SimRun Play(const ObstacleLevel& level, const std::string& script, uint64_t seed = 1) {
     TempDir dir;
     std::vector<std::string> args = {"--level", dir.Write("level.json", level.Document()).string(),
                                      "--seed", std::to_string(seed)};
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    SimRun run;
-    run.status = RunSimCommand(args, in, out, err);
-    run.err = err.str();
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) run.dumps.push_back(Json::parse(line));
-    return run;
+    return tbtest::RunSimScript(args, script);
 }
 
 const Json& CellAt(const Json& dump, int column, int row) {

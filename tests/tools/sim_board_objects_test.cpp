@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pieces/drawn_board.h"
+#include "support/sim_run.h"
 #include "support/temp_dir.h"
 #include "tools/sim.h"
 
@@ -20,23 +21,11 @@ using drawn_board::Layer;
 using drawn_board::Layers;
 using tbtest::TempDir;
 
-struct SimRun {
-    int status = -1;
-    std::string err;
-    std::vector<Json> dumps;
-};
+using tbtest::SimRun;
 
 SimRun RunSim(const TempDir& dir, const std::string& level, const std::string& script) {
     std::vector<std::string> args = {"--level", dir.Write("level.json", level).string()};
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    SimRun run;
-    run.status = RunSimCommand(args, in, out, err);
-    run.err = err.str();
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) run.dumps.push_back(Json::parse(line));
-    return run;
+    return tbtest::RunSimScript(args, script);
 }
 
 const Json& CellAt(const Json& dump, int column, int row) {

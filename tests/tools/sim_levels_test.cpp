@@ -13,6 +13,7 @@
 
 #include "platform/preferences.h"
 #include "support/game_fixture.h"
+#include "support/sim_run.h"
 #include "support/temp_dir.h"
 #include "tools/sim.h"
 
@@ -23,25 +24,13 @@ using Json = nlohmann::json;
 
 using tbtest::TempDir;
 
-struct SimRun {
-    int status = -1;
-    std::string err;
-    std::vector<Json> dumps;
-};
+using tbtest::SimRun;
 
 SimRun RunSim(const TempDir& dir, const std::string& level, const std::string& script,
               std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {"--level", dir.Write("level.json", level).string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    SimRun run;
-    run.status = RunSimCommand(args, in, out, err);
-    run.err = err.str();
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) run.dumps.push_back(Json::parse(line));
-    return run;
+    return tbtest::RunSimScript(args, script);
 }
 
 // A 5x5 board whose only ready move, the green at (2,1) down onto the red below, lines up

@@ -1,6 +1,7 @@
 // Whole games played through the headless driver: small boards drawn as text, a script of
 // player actions, and the driver's JSON dumps read back.
 #include "tools/sim.h"
+#include "support/sim_run.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -42,12 +43,7 @@ using Json = nlohmann::json;
 
 using tbtest::TempDir;
 
-struct SimRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-    std::vector<Json> dumps;
-};
+using tbtest::SimRun;
 
 // Plays `levelDocument` with the script given on standard input.
 SimRun RunSim(const TempDir& dir, const std::string& levelDocument, const std::string& script,
@@ -55,16 +51,7 @@ SimRun RunSim(const TempDir& dir, const std::string& levelDocument, const std::s
     fs::path level = dir.Write("level.json", levelDocument);
     std::vector<std::string> args = {"--level", level.string()};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    SimRun run;
-    run.status = RunSimCommand(args, in, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) run.dumps.push_back(Json::parse(line));
-    return run;
+    return tbtest::RunSimScript(args, script);
 }
 
 std::string Level(std::vector<std::string> rows, std::vector<std::string> extra = {},
