@@ -564,7 +564,7 @@ class ScriptRunner {
 
     // A map whose file could not be read stops the script with the map's message.
     bool CheckMap() {
-        SizeScroll* levelMap = LevelMapOf(session_);
+        SizeScroll* levelMap = levelMap_.Get(session_.engine().scenes());
         if (levelMap && !levelMap->LoadError().empty()) {
             if (!mapErrorReported_) {
                 mapErrorReported_ = true;
@@ -626,19 +626,19 @@ class ScriptRunner {
 
     // Settled: no scene is loading, and in a level a popup waits for the player or the board
     // is at rest with no level end under way (a won level runs on to its popup); on another
-    // screen, nothing is sliding in or out.
+    // screen, nothing is sliding in or out. Asked every frame of a `rest`, so it walks no tree.
     bool Settled() {
         if (LoadingHandler::loading && LoadingHandler::loading->IsLoading()) return false;
         // A scene that has just opened starts its components in the next frame.
         if (tb::Scene* open = session_.engine().scenes().Active()) {
-            std::weak_ptr<const void> token = open->root().LifeToken();
-            if (lastSettledScene_.expired() || lastSettledScene_.lock() != token.lock()) {
-                lastSettledScene_ = token;
+            if (open != settledScene_ || settledSceneLife_.expired()) {
+                settledScene_ = open;
+                settledSceneLife_ = open->root().LifeToken();
                 return false;
             }
         }
-        if (session_.SceneName() != GameConstants::GAMEPLAY_SCENE_NAME) {
-            SizeScroll* levelMap = LevelMapOf(session_);
+        if (!session_.InScene(GameConstants::GAMEPLAY_SCENE_NAME)) {
+            SizeScroll* levelMap = levelMap_.Get(session_.engine().scenes());
             if (!levelMap) return true;
             if (levelMap->PopupClosing() || levelMap->Leaving()) return false;
             if (levelMap->PopupShowing() && levelMap->forground)
@@ -780,7 +780,11 @@ class ScriptRunner {
     std::ostream& err_;
     int line_ = 0;
     bool mapErrorReported_ = false;
-    std::weak_ptr<const void> lastSettledScene_;  // the open scene, once it has had a frame
+    // The open scene, once it has had a frame (its root's life tells a new scene at the same
+    // address from the old one).
+    tb::Scene* settledScene_ = nullptr;
+    std::weak_ptr<const void> settledSceneLife_;
+    SceneComponent<SizeScroll> levelMap_;
 };
 
 }  // namespace
