@@ -3,16 +3,18 @@
 // bonus for the moves left included). It is played twice: in-process through the session, and
 // through the driver's script path (`tangberry sim` reading the same swaps), so that what the
 // driver costs beyond the game shows. The figure that matters is how many seconds of game time
-// one second of wall time simulates. A last benchmark times the game binary from its start to
-// the first line a `sim` script prints.
+// one second of the game thread's time simulates. A last benchmark times the game binary from
+// its start to the first line a `sim` script prints.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -31,6 +33,14 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The game runs on one thread; its CPU time is what the game costs, whatever else shares the
+// core (on an idle core it is the wall time).
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // The driver's start of the wall clock, so that both runs see the same dates.
 constexpr const char* kDriverNow = "2026-01-01T00:00:00Z";
@@ -134,14 +144,14 @@ double Seconds(Clock::duration duration) {
 // Both runs of one level per iteration, on the same seed; each figure is its own run's.
 void BM_PlayShippedLevel(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    double gameSeconds = 0, inProcessWall = 0, driverWall = 0;
+    double gameSeconds = 0, inProcess = 0, driver = 0;  // thread CPU seconds
     int64_t frames = 0;
     int swaps = 0;
     uint64_t seed = 1;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        const double start = ThreadSeconds();
         PlayResult played = PlayInProcess(level, seed);
-        const Clock::time_point played_at = Clock::now();
+        const double playedAt = ThreadSeconds();
         if (!played.error.empty()) {
             state.SkipWithError(played.error.c_str());
             return;
@@ -149,7 +159,7 @@ void BM_PlayShippedLevel(benchmark::State& state) {
         std::string error;
         const std::optional<int64_t> driverFrames =
             PlayThroughDriver(level, seed, played.script, error);
-        const Clock::time_point end = Clock::now();
+        const double end = ThreadSeconds();
         if (!driverFrames) {
             state.SkipWithError(error.c_str());
             return;
@@ -158,16 +168,16 @@ void BM_PlayShippedLevel(benchmark::State& state) {
             state.SkipWithError("the driver played a different game from the in-process one");
             return;
         }
-        inProcessWall += Seconds(played_at - start);
-        driverWall += Seconds(end - played_at);
+        inProcess += playedAt - start;
+        driver += end - playedAt;
         gameSeconds += played.gameSeconds;
         frames += played.frames;
         swaps += played.swaps;
         ++seed;
     }
-    state.counters["in_process_game_s_per_s"] = gameSeconds / inProcessWall;
-    state.counters["driver_game_s_per_s"] = gameSeconds / driverWall;
-    state.counters["driver_over_in_process"] = driverWall / inProcessWall;
+    state.counters["in_process_game_s_per_s"] = gameSeconds / inProcess;
+    state.counters["driver_game_s_per_s"] = gameSeconds / driver;
+    state.counters["driver_over_in_process"] = driver / inProcess;
     state.counters["game_s_per_level"] =
         benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
     state.counters["frames_per_level"] =
@@ -185,6 +195,7 @@ void StartToFirstDump(benchmark::State& state, const char* program) {
     std::string binary = program;
     std::string sim = "sim", assetsFlag = "--assets", assets = TANGBERRY_SOURCE_ASSETS;
     char* const argv[] = {binary.data(), sim.data(), assetsFlag.data(), assets.data(), nullptr};
+    double childCpu = 0;
     for (auto _ : state) {
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
@@ -223,13 +234,20 @@ void StartToFirstDump(benchmark::State& state, const char* program) {
         }
         close(fromChild[0]);
         int status = 0;
-        waitpid(pid, &status, 0);
+        rusage used{};
+        wait4(pid, &status, 0, &used);
         if (!written || !lineSeen || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the program printed no dump");
             return;
         }
         state.SetIterationTime(Seconds(firstLine - start));
+        childCpu += static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                    static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) * 1e-6;
     }
+    // The child's CPU time for its whole run, to its exit (its share of a busy machine's wall
+    // time varies; this does not).
+    state.counters["child_cpu_ms"] =
+        benchmark::Counter(childCpu * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK_CAPTURE(StartToFirstDump, game_binary, TANGBERRY_BINARY)
