@@ -343,6 +343,15 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string RecordProblem(const std::string& text) {
+    try {
+        ReadRecord(text);
+    } catch (const Broken& broken) {
+        return broken.why;
+    }
+    return {};
+}
+
 bool SealRecord(const std::filesystem::path& file, std::string* error) {
     const std::optional<std::string> text = ReadFile(file);
     if (!text) {
