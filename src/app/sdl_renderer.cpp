@@ -141,10 +141,12 @@ void SdlRenderer::BeginFrame(const Camera& camera) {
     SDL_RenderClear(renderer_);
 
     // Nothing is drawn into the bars around the picture.
-    SDL_Rect clip{
+    viewportClip_ = SDL_Rect{
         static_cast<int>(std::floor(viewport_.x)), static_cast<int>(std::floor(viewport_.y)),
         static_cast<int>(std::ceil(viewport_.w)), static_cast<int>(std::ceil(viewport_.h))};
-    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_RenderSetClipRect(renderer_, &viewportClip_);
+    activeClip_.reset();
+    clipEmpty_ = false;
     SDL_Color bg = ToSdl(camera.background);
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_FRect full{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
@@ -152,7 +154,32 @@ void SdlRenderer::BeginFrame(const Camera& camera) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
+bool SdlRenderer::ApplyClip(const std::optional<ClipRect>& clip) {
+    if (clip == activeClip_) return !clipEmpty_;
+    activeClip_ = clip;
+    SDL_Rect rect = viewportClip_;
+    if (clip) {
+        // World rectangle to output pixels (y down), inside the picture's own area.
+        const Vec2 topLeft = WorldToOutput({clip->min.x, clip->max.y});
+        const Vec2 bottomRight = WorldToOutput({clip->max.x, clip->min.y});
+        const float left = std::max(topLeft.x, static_cast<float>(viewportClip_.x));
+        const float top = std::max(topLeft.y, static_cast<float>(viewportClip_.y));
+        const float right =
+            std::min(bottomRight.x, static_cast<float>(viewportClip_.x + viewportClip_.w));
+        const float bottom =
+            std::min(bottomRight.y, static_cast<float>(viewportClip_.y + viewportClip_.h));
+        rect.x = static_cast<int>(std::lround(left));
+        rect.y = static_cast<int>(std::lround(top));
+        rect.w = std::max(0, static_cast<int>(std::lround(right)) - rect.x);
+        rect.h = std::max(0, static_cast<int>(std::lround(bottom)) - rect.y);
+    }
+    clipEmpty_ = rect.w <= 0 || rect.h <= 0;
+    if (!clipEmpty_) SDL_RenderSetClipRect(renderer_, &rect);
+    return !clipEmpty_;
+}
+
 void SdlRenderer::Draw(const DrawCommand& command) {
+    if (!ApplyClip(command.clip)) return;
     switch (command.kind) {
         case DrawKind::Sprite:
             if (command.sprite) DrawSprite(command);
