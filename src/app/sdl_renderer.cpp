@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <type_traits>
 
 #include "platform/log.h"
 #include "platform/node.h"
@@ -126,6 +127,13 @@ void SdlRenderer::RequestCapture(std::filesystem::path file) {
     captureWritten_ = false;
 }
 
+void SdlRenderer::KeepUnchangedStart(Uint32 pixelFormat) {
+    keepStart_ = true;
+    keptFormat_ = pixelFormat;
+    kept_.reset();
+    keptKeys_.clear();
+}
+
 void SdlRenderer::BeginFrame(const Camera& camera) {
     ++frame_;
     camera_ = camera;
@@ -134,18 +142,22 @@ void SdlRenderer::BeginFrame(const Camera& camera) {
         outputH_ = camera.pixelHeight;
     }
     viewport_ = FitViewport(camera.pixelWidth, camera.pixelHeight, outputW_, outputH_);
+    pictureClip_ = {
+        static_cast<int>(std::floor(viewport_.x)), static_cast<int>(std::floor(viewport_.y)),
+        static_cast<int>(std::ceil(viewport_.w)), static_cast<int>(std::ceil(viewport_.h))};
+    commands_.clear();
+    if (!keepStart_) DrawBackground();
+}
 
+void SdlRenderer::DrawBackground() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
 
     // Nothing is drawn into the bars around the picture.
-    SDL_Rect clip{
-        static_cast<int>(std::floor(viewport_.x)), static_cast<int>(std::floor(viewport_.y)),
-        static_cast<int>(std::ceil(viewport_.w)), static_cast<int>(std::ceil(viewport_.h))};
-    SDL_RenderSetClipRect(renderer_, &clip);
-    SDL_Color bg = ToSdl(camera.background);
+    SDL_RenderSetClipRect(renderer_, &pictureClip_);
+    SDL_Color bg = ToSdl(camera_.background);
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_FRect full{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
     SDL_RenderFillRectF(renderer_, &full);
@@ -153,6 +165,13 @@ void SdlRenderer::BeginFrame(const Camera& camera) {
 }
 
 void SdlRenderer::Draw(const DrawCommand& command) {
+    if (keepStart_)
+        commands_.push_back(command);
+    else
+        DrawCommandNow(command);
+}
+
+void SdlRenderer::DrawCommandNow(const DrawCommand& command) {
     switch (command.kind) {
         case DrawKind::Sprite:
             if (command.sprite) DrawSprite(command);
@@ -170,10 +189,162 @@ void SdlRenderer::Draw(const DrawCommand& command) {
 }
 
 void SdlRenderer::EndFrame() {
+    if (keepStart_) DrawFrame();
     if (captureFile_) Capture();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderPresent(renderer_);
     EvictUnused();
+}
+
+// --- the unchanged start of the frame ---------------------------------------------------------
+
+namespace {
+
+// FNV-1a over the bytes of plain values and strings.
+struct Digest {
+    uint64_t value = 0xcbf29ce484222325ull;
+    void Bytes(const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            value = (value ^ bytes[i]) * 0x100000001b3ull;
+    }
+    template <typename T>
+    void Add(const T& plain) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&plain, sizeof plain);
+    }
+    void Add(const std::string& text) {
+        Add(text.size());
+        Bytes(text.data(), text.size());
+    }
+    void Add(Vec2 v) {
+        Add(v.x);
+        Add(v.y);
+    }
+    void Add(Color c) {
+        Add(c.r);
+        Add(c.g);
+        Add(c.b);
+        Add(c.a);
+    }
+};
+
+}  // namespace
+
+uint64_t SdlRenderer::CommandKey(const DrawCommand& command) const {
+    Digest d;
+    d.Add(command.kind);
+    d.Add(command.position);
+    d.Add(command.scale);
+    d.Add(command.rotation);
+    switch (command.kind) {
+        case DrawKind::Sprite:
+            if (const SpriteRenderer* s = command.sprite) {
+                d.Add(s->picture);
+                d.Add(s->color);
+                d.Add(s->size);
+                d.Add(s->flipX);
+                d.Add(s->flipY);
+            }
+            break;
+        case DrawKind::Text:
+            if (const TextRenderer* t = command.text) {
+                d.Add(t->text);
+                d.Add(t->font);
+                d.Add(t->size);
+                d.Add(t->color);
+                d.Add(t->outline);
+                d.Add(t->align);
+            }
+            break;
+        case DrawKind::Image:
+            if (const ImageRenderer* i = command.image) {
+                d.Add(i->picture);
+                d.Add(i->color);
+                d.Add(i->size);
+                d.Add(i->fillAmount);
+                d.Add(i->fill);
+            }
+            break;
+        case DrawKind::Particles:
+            // Live particles move every frame: never the same as the frame before.
+            d.Add(frame_);
+            d.Add(command.particles);
+            break;
+    }
+    return d.value;
+}
+
+uint64_t SdlRenderer::FrameKey() const {
+    Digest d;
+    d.Add(camera_.center);
+    d.Add(camera_.orthographicSize);
+    d.Add(camera_.pixelWidth);
+    d.Add(camera_.pixelHeight);
+    d.Add(camera_.background);
+    d.Add(outputW_);
+    d.Add(outputH_);
+    return d.value;
+}
+
+void SdlRenderer::DrawFrame() {
+    const size_t count = commands_.size();
+    keys_.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        keys_[i] = CommandKey(commands_[i]);
+    const uint64_t frameKey = FrameKey();
+
+    // How much of the start of this frame the frame before drew the same.
+    size_t same = 0;
+    if (frameKey == previousFrameKey_)
+        while (same < count && same < previousKeys_.size() && keys_[same] == previousKeys_[same])
+            ++same;
+    const bool keptStillFits = kept_ && frameKey == keptFrameKey_ && keptKeys_.size() <= count &&
+                               std::equal(keptKeys_.begin(), keptKeys_.end(), keys_.begin());
+
+    size_t start = 0;
+    if (keptStillFits && same <= keptKeys_.size()) {
+        start = keptKeys_.size();
+    } else if (same > 0) {
+        // Draw the unchanged start into the kept picture, then use it.
+        if (!kept_ || keptW_ != outputW_ || keptH_ != outputH_) {
+            kept_.reset(SDL_CreateTexture(renderer_, keptFormat_, SDL_TEXTUREACCESS_TARGET,
+                                          outputW_, outputH_));
+            keptW_ = outputW_;
+            keptH_ = outputH_;
+        }
+        keptKeys_.clear();
+        if (kept_ && SDL_SetRenderTarget(renderer_, kept_.get()) == 0) {
+            DrawBackground();
+            for (size_t i = 0; i < same; ++i)
+                DrawCommandNow(commands_[i]);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            keptKeys_.assign(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(same));
+            keptFrameKey_ = frameKey;
+            start = same;
+        } else {
+            kept_.reset();
+        }
+    } else {
+        keptKeys_.clear();
+    }
+
+    if (start > 0) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetTextureBlendMode(kept_.get(), SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer_, kept_.get(), nullptr, nullptr);
+        SDL_RenderSetClipRect(renderer_, &pictureClip_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    } else {
+        DrawBackground();
+    }
+    for (size_t i = start; i < count; ++i)
+        DrawCommandNow(commands_[i]);
+    keptDrawn_ = start;
+    previousKeys_.swap(keys_);
+    previousFrameKey_ = frameKey;
+    // The commands point into this frame's scene, which may change before the next.
+    commands_.clear();
 }
 
 Vec2 SdlRenderer::WindowToCamera(Vec2 windowPoint) const {
