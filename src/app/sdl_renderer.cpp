@@ -19,6 +19,11 @@ namespace {
 // only when their on-screen size moves to another bucket.
 constexpr uint64_t kTextTextureLifetime = 120;
 constexpr uint64_t kPictureTextureLifetime = 600;
+// Rasters at a drawn size go sooner: a picture that settles at many sizes in turn (a slow
+// zoom) leaves one behind at each.
+constexpr uint64_t kExactTextureLifetime = 120;
+// Frames a picture must be drawn at one size before it gets a raster of that size.
+constexpr uint64_t kSteadyFrames = 6;
 constexpr size_t kMaxTextTextures = 384;
 constexpr int kMaxRasterSize = 4096;
 
@@ -275,6 +280,27 @@ uint64_t SdlRenderer::CommandKey(const DrawCommand& command) const {
     return d.value;
 }
 
+// A picture that gets a sharper raster (its size has settled) changes the pixels of a command
+// that is otherwise the same, so the raster is part of what a command draws. Asking for it also
+// keeps a kept command's raster from being dropped as unused.
+uint64_t SdlRenderer::RasterOf(const DrawCommand& command) {
+    const std::string* picture = nullptr;
+    Vec2 size;
+    if (command.kind == DrawKind::Sprite && command.sprite) {
+        picture = &command.sprite->picture;
+        size = command.sprite->size;
+    } else if (command.kind == DrawKind::Image && command.image) {
+        picture = &command.image->picture;
+        size = command.image->size;
+    }
+    if (!picture || picture->empty()) return 0;
+    const float w = WorldToOutputLength(size.x * std::fabs(command.scale.x));
+    const float h = WorldToOutputLength(size.y * std::fabs(command.scale.y));
+    if (w < 0.5f || h < 0.5f) return 0;
+    const CachedTexture* texture = PictureTexture(*picture, w, h);
+    return texture ? texture->serial * 0x9e3779b97f4a7c15ull : 0;
+}
+
 uint64_t SdlRenderer::FrameKey() const {
     Digest d;
     d.Add(camera_.center);
@@ -291,7 +317,7 @@ void SdlRenderer::DrawFrame() {
     const size_t count = commands_.size();
     keys_.resize(count);
     for (size_t i = 0; i < count; ++i)
-        keys_[i] = CommandKey(commands_[i]);
+        keys_[i] = CommandKey(commands_[i]) ^ RasterOf(commands_[i]);
     const uint64_t frameKey = FrameKey();
 
     // How much of the start of this frame the frame before drew the same.
@@ -407,6 +433,7 @@ const SdlRenderer::CachedTexture* SdlRenderer::PictureTexture(const std::string&
                 made.texture.reset(SDL_CreateTextureFromSurface(renderer_, image.get()));
                 made.width = image->w;
                 made.height = image->h;
+                made.serial = ++rasters_;
                 if (made.texture) {
                     SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
                     pictures_[{name, 0}] = std::move(made);
@@ -422,12 +449,27 @@ const SdlRenderer::CachedTexture* SdlRenderer::PictureTexture(const std::string&
     }
     if (source->broken) return nullptr;
 
-    // Bitmaps have one texture; vector art is rasterised at the bucket of its drawn size.
+    // Bitmaps have one texture. Vector art is rasterised at the size it is drawn, once that
+    // size has held for a few frames; a size in motion (a picture growing, shrinking or
+    // pulsing) borrows the raster of the bucket above it meanwhile, so that a tween does not
+    // rasterise every frame.
     int bucket = 0;
+    bool steady = false;
     if (source->svg) {
-        float k = std::max(pixelW / source->naturalW, pixelH / source->naturalH);
-        bool wide = source->naturalW >= source->naturalH;
-        bucket = SizeBucket((wide ? source->naturalW : source->naturalH) * std::max(k, 0.01f));
+        const float k = std::max(pixelW / source->naturalW, pixelH / source->naturalH);
+        const bool wide = source->naturalW >= source->naturalH;
+        const float major = (wide ? source->naturalW : source->naturalH) * std::max(k, 0.01f);
+        const int exact = std::clamp(static_cast<int>(std::lround(major)), 1, kMaxRasterSize);
+        auto found = pictures_.find({name, exact});
+        if (found != pictures_.end()) {
+            found->second.lastUsed = frame_;
+            return &found->second;
+        }
+        SizeSeen& seen = sizesSeen_[{name, exact}];
+        if (seen.last + 1 < frame_) seen.first = frame_;
+        seen.last = frame_;
+        steady = frame_ - seen.first >= kSteadyFrames;
+        bucket = steady ? exact : SizeBucket(major);
     }
     auto found = pictures_.find({name, bucket});
     if (found != pictures_.end()) {
@@ -453,6 +495,8 @@ const SdlRenderer::CachedTexture* SdlRenderer::PictureTexture(const std::string&
     made.width = raster->w;
     made.height = raster->h;
     made.lastUsed = frame_;
+    made.exact = steady;
+    made.serial = ++rasters_;
     auto [it, inserted] = pictures_.emplace(std::make_pair(name, bucket), std::move(made));
     return &it->second;
 }
@@ -495,6 +539,12 @@ void SdlRenderer::Blit(const CachedTexture& texture, Vec2 center, float w, float
     SDL_Color c = ToSdl(tint);
     SDL_SetTextureColorMod(texture.texture.get(), c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture.texture.get(), c.a);
+    // Art rasterised at its drawn size is copied pixel for pixel rather than resampled by a
+    // fraction of a pixel.
+    if (std::fabs(w - texture.width) < 1.f && std::fabs(h - texture.height) < 1.f) {
+        w = static_cast<float>(texture.width);
+        h = static_cast<float>(texture.height);
+    }
     SDL_FRect dst{center.x - w / 2, center.y - h / 2, w, h};
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     if (flip == 0 && degrees == 0) {
@@ -795,10 +845,14 @@ void SdlRenderer::EvictUnused() {
         }
     };
     if (frame_ % 30 == 0) {
+        std::erase_if(sizesSeen_,
+                      [this](const auto& entry) { return entry.second.last + 1 < frame_; });
         expire(texts_, kTextTextureLifetime);
         // Bitmaps (bucket 0) are loaded once and kept.
         for (auto it = pictures_.begin(); it != pictures_.end();) {
-            if (it->first.second != 0 && frame_ - it->second.lastUsed > kPictureTextureLifetime)
+            const uint64_t lifetime =
+                it->second.exact ? kExactTextureLifetime : kPictureTextureLifetime;
+            if (it->first.second != 0 && frame_ - it->second.lastUsed > lifetime)
                 it = pictures_.erase(it);
             else
                 ++it;

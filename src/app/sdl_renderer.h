@@ -91,6 +91,11 @@ class SdlRenderer : public Renderer {
         TexturePtr texture;
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
+        bool exact = false;   // rasterised at the size it is drawn, not at a bucket's
+        uint64_t serial = 0;  // which raster of a picture this is, unique for the run
+    };
+    struct SizeSeen {
+        uint64_t first = 0, last = 0;  // the frames of an unbroken run of use at one size
     };
     struct TextKey {
         std::string text, font;
@@ -131,6 +136,7 @@ class SdlRenderer : public Renderer {
     // A digest of what a command puts on the screen, so that two frames can be compared.
     uint64_t CommandKey(const DrawCommand& command) const;
     uint64_t FrameKey() const;
+    uint64_t RasterOf(const DrawCommand& command);
     // Draws the frame's commands, the unchanged start from the kept picture where it can.
     void DrawFrame();
 
@@ -143,6 +149,9 @@ class SdlRenderer : public Renderer {
 
     std::unordered_map<std::string, std::unique_ptr<PictureSource>> sources_;
     std::map<std::pair<std::string, int>, CachedTexture> pictures_;
+    // When a picture has been asked for at a size it has no raster of.
+    std::map<std::pair<std::string, int>, SizeSeen> sizesSeen_;
+    uint64_t rasters_ = 0;
     std::map<TextKey, CachedTexture> texts_;
     std::map<std::tuple<std::string, int, int>, FontPtr> fonts_;
     std::map<std::string, float> lineSkipPerPoint_;
