@@ -29,7 +29,9 @@ class Component {
     virtual ~Component() = default;
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void Update(float /*dt*/) {}
+    // A component that does not override Update is dropped from the scene's per-frame list
+    // after its first one.
+    virtual void Update(float /*dt*/) { noUpdate_ = true; }
     virtual void OnDestroy() {}
     // Components that can be copied along with a template node return a copy here.
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
@@ -39,6 +41,8 @@ class Component {
     Engine& engine() const;
     bool IsAwake() const { return awake_; }
     bool IsStarted() const { return started_; }
+    // False once its first Update showed that it has none of its own.
+    bool TakesUpdates() const { return !noUpdate_; }
 
     bool enabled = true;
 
@@ -49,6 +53,7 @@ class Component {
     bool awake_ = false;
     bool started_ = false;
     bool destroyed_ = false;
+    bool noUpdate_ = false;
 };
 
 // Helper base for components that are plain copyable data and behaviour.
@@ -99,7 +104,7 @@ class Node {
     // --- activity ----------------------------------------------------------------------
     bool activeSelf() const { return active_; }
     bool ActiveInHierarchy() const;
-    void SetActive(bool active) { active_ = active; }
+    void SetActive(bool active);
 
     // --- transform (2D board with 3D vectors; z is depth only, not drawn) --------------
     Vec3 localPosition;
@@ -163,6 +168,9 @@ class Node {
     void AttachComponent(std::unique_ptr<Component> component);
     void AwakeSubtree();
     void MarkDestroyed();
+    // Tells this node's scene that its tree, activity or components changed, so that its
+    // per-frame lists are gathered again.
+    void TreeChanged() const;
 
     std::string name_;
     Node* parent_ = nullptr;
