@@ -65,8 +65,8 @@ struct PlayResult {
     int swaps = 0;
     std::string script;  // the same game as a driver script
     std::string error;
-    // The game did not settle within two minutes of a swap: a fault of the game, counted and
-    // left out of the figures.
+    // The game did not settle within two minutes of a swap (as the driver's `rest` waits): counted
+    // and left out of the figures.
     bool unsettled = false;
 };
 
