@@ -166,11 +166,37 @@ void SdlRenderer::DrawBackground() {
 
     // Nothing is drawn into the bars around the picture.
     SDL_RenderSetClipRect(renderer_, &pictureClip_);
+    activeClip_.reset();
+    clipEmpty_ = false;
     SDL_Color bg = ToSdl(camera_.background);
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_FRect full{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
     SDL_RenderFillRectF(renderer_, &full);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+bool SdlRenderer::ApplyClip(const std::optional<ClipRect>& clip) {
+    if (clip == activeClip_) return !clipEmpty_;
+    activeClip_ = clip;
+    SDL_Rect rect = pictureClip_;
+    if (clip) {
+        // World rectangle to output pixels (y down), inside the picture's own area.
+        const Vec2 topLeft = WorldToOutput({clip->min.x, clip->max.y});
+        const Vec2 bottomRight = WorldToOutput({clip->max.x, clip->min.y});
+        const float left = std::max(topLeft.x, static_cast<float>(pictureClip_.x));
+        const float top = std::max(topLeft.y, static_cast<float>(pictureClip_.y));
+        const float right =
+            std::min(bottomRight.x, static_cast<float>(pictureClip_.x + pictureClip_.w));
+        const float bottom =
+            std::min(bottomRight.y, static_cast<float>(pictureClip_.y + pictureClip_.h));
+        rect.x = static_cast<int>(std::lround(left));
+        rect.y = static_cast<int>(std::lround(top));
+        rect.w = std::max(0, static_cast<int>(std::lround(right)) - rect.x);
+        rect.h = std::max(0, static_cast<int>(std::lround(bottom)) - rect.y);
+    }
+    clipEmpty_ = rect.w <= 0 || rect.h <= 0;
+    if (!clipEmpty_) SDL_RenderSetClipRect(renderer_, &rect);
+    return !clipEmpty_;
 }
 
 void SdlRenderer::Draw(const DrawCommand& command) {
@@ -181,6 +207,7 @@ void SdlRenderer::Draw(const DrawCommand& command) {
 }
 
 void SdlRenderer::DrawCommandNow(const DrawCommand& command) {
+    if (!ApplyClip(command.clip)) return;
     switch (command.kind) {
         case DrawKind::Sprite:
             if (command.sprite) DrawSprite(command);
@@ -246,6 +273,11 @@ uint64_t SdlRenderer::CommandKey(const DrawCommand& command) const {
     d.Add(command.position);
     d.Add(command.scale);
     d.Add(command.rotation);
+    d.Add(command.clip.has_value());
+    if (command.clip) {
+        d.Add(command.clip->min);
+        d.Add(command.clip->max);
+    }
     switch (command.kind) {
         case DrawKind::Sprite:
             if (const SpriteRenderer* s = command.sprite) {
@@ -364,6 +396,8 @@ void SdlRenderer::DrawFrame() {
         SDL_SetTextureBlendMode(kept_.get(), SDL_BLENDMODE_NONE);
         SDL_RenderCopy(renderer_, kept_.get(), nullptr, nullptr);
         SDL_RenderSetClipRect(renderer_, &pictureClip_);
+        activeClip_.reset();
+        clipEmpty_ = false;
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     } else {
         DrawBackground();

@@ -128,6 +128,9 @@ class SdlRenderer : public Renderer {
     void Blit(const CachedTexture& texture, Vec2 center, float w, float h, float degrees,
               bool flipX, bool flipY, Color tint);
 
+    // Narrows drawing to a command's clip (and always to the picture's own area); false when
+    // nothing of it can show.
+    bool ApplyClip(const std::optional<ClipRect>& clip);
     Vec2 WorldToOutput(Vec2 world) const;
     float WorldToOutputLength(float units) const;
     void Capture();
@@ -181,6 +184,9 @@ class SdlRenderer : public Renderer {
     std::vector<uint64_t> keptKeys_;
     uint64_t keptFrameKey_ = 0;
     size_t keptDrawn_ = 0;
+
+    std::optional<ClipRect> activeClip_;
+    bool clipEmpty_ = false;
 
     std::optional<std::filesystem::path> captureFile_;
     bool captureWritten_ = false;

@@ -53,6 +53,7 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     Node* raw = child.get();
     children_.push_back(std::move(child));
     if (Scene* owner = scene()) {
+        owner->treeChanged_ = true;
         if (raw->destroyed_) owner->purgePending_ = true;  // destroyed while detached
         raw->AwakeSubtree();
     }
@@ -65,6 +66,7 @@ Node* Node::CreateChild(std::string name) {
 
 std::unique_ptr<Node> Node::Detach() {
     if (!parent_) return nullptr;
+    TreeChanged();
     auto& siblings = parent_->children_;
     for (auto it = siblings.begin(); it != siblings.end(); ++it) {
         if (it->get() == this) {
@@ -94,6 +96,7 @@ std::unique_ptr<Node> Node::Clone() const {
     copy->localEulerAngles = localEulerAngles;
     copy->sortingLayer = sortingLayer;
     copy->sortingOrder = sortingOrder;
+    copy->clip = clip;
     if (sprite) copy->sprite = std::make_unique<SpriteRenderer>(*sprite);
     if (text) copy->text = std::make_unique<TextRenderer>(*text);
     if (image) copy->image = std::make_unique<ImageRenderer>(*image);
@@ -118,7 +121,20 @@ void Node::Destroy() {
     if (destroyed_) return;
     MarkDestroyed();
     // The scene only walks its tree for destroyed nodes in frames where something was destroyed.
-    if (Scene* owner = scene()) owner->purgePending_ = true;
+    if (Scene* owner = scene()) {
+        owner->purgePending_ = true;
+        owner->treeChanged_ = true;
+    }
+}
+
+void Node::SetActive(bool active) {
+    if (active_ == active) return;
+    active_ = active;
+    TreeChanged();
+}
+
+void Node::TreeChanged() const {
+    if (Scene* owner = scene()) owner->treeChanged_ = true;
 }
 
 void Node::MarkDestroyed() {
@@ -194,6 +210,7 @@ ImageRenderer& Node::AddImage(std::string picture) {
 
 ParticleEmitter& Node::AddParticles() {
     particles = std::make_unique<ParticleEmitter>();
+    TreeChanged();
     return *particles;
 }
 
@@ -208,6 +225,7 @@ void Node::AttachComponent(std::unique_ptr<Component> component) {
     component->node_ = this;
     Component* raw = component.get();
     components_.push_back(std::move(component));
+    TreeChanged();
     if (scene() && !raw->awake_) {
         raw->awake_ = true;
         raw->Awake();

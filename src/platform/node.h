@@ -3,6 +3,7 @@
 // whole subtree at the end of the frame. Copying a template node (Clone) makes a deep copy.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,9 @@ class Component {
     virtual ~Component() = default;
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void Update(float /*dt*/) {}
+    // A component that does not override Update is dropped from the scene's per-frame list
+    // after its first one.
+    virtual void Update(float /*dt*/) { noUpdate_ = true; }
     virtual void OnDestroy() {}
     // Components that can be copied along with a template node return a copy here.
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
@@ -38,6 +41,8 @@ class Component {
     Engine& engine() const;
     bool IsAwake() const { return awake_; }
     bool IsStarted() const { return started_; }
+    // False once its first Update showed that it has none of its own.
+    bool TakesUpdates() const { return !noUpdate_; }
 
     bool enabled = true;
 
@@ -48,6 +53,7 @@ class Component {
     bool awake_ = false;
     bool started_ = false;
     bool destroyed_ = false;
+    bool noUpdate_ = false;
 };
 
 // Helper base for components that are plain copyable data and behaviour.
@@ -98,7 +104,7 @@ class Node {
     // --- activity ----------------------------------------------------------------------
     bool activeSelf() const { return active_; }
     bool ActiveInHierarchy() const;
-    void SetActive(bool active) { active_ = active; }
+    void SetActive(bool active);
 
     // --- transform (2D board with 3D vectors; z is depth only, not drawn) --------------
     Vec3 localPosition;
@@ -115,6 +121,9 @@ class Node {
     // --- drawing ----------------------------------------------------------------------
     int sortingLayer = 0;
     int sortingOrder = 0;
+    // When set, this node and its subtree are drawn only inside it (in world units); a child's
+    // own clip narrows its parent's.
+    std::optional<ClipRect> clip;
     std::unique_ptr<SpriteRenderer> sprite;
     std::unique_ptr<TextRenderer> text;
     std::unique_ptr<ImageRenderer> image;
@@ -159,6 +168,9 @@ class Node {
     void AttachComponent(std::unique_ptr<Component> component);
     void AwakeSubtree();
     void MarkDestroyed();
+    // Tells this node's scene that its tree, activity or components changed, so that its
+    // per-frame lists are gathered again.
+    void TreeChanged() const;
 
     std::string name_;
     Node* parent_ = nullptr;
