@@ -25,6 +25,10 @@ constexpr uint64_t kExactTextureLifetime = 120;
 // Frames a picture must be drawn at one size before it gets a raster of that size.
 constexpr uint64_t kSteadyFrames = 6;
 constexpr size_t kMaxTextTextures = 384;
+// Frames a font may go unused before it is closed.
+constexpr uint64_t kFontLifetime = 300;
+// The rasters of vector art kept at once, in screens of pixels.
+constexpr size_t kRasterBudgetScreens = 4;
 constexpr int kMaxRasterSize = 4096;
 
 Uint8 ToByte(float v) {
@@ -624,7 +628,10 @@ void SdlRenderer::DrawSprite(const DrawCommand& command) {
 
 TTF_Font* SdlRenderer::Font(const std::string& name, int pointSize, int outline) {
     auto key = std::make_tuple(name, pointSize, outline);
-    if (auto found = fonts_.find(key); found != fonts_.end()) return found->second.get();
+    if (auto found = fonts_.find(key); found != fonts_.end()) {
+        found->second.lastUsed = frame_;
+        return found->second.font.get();
+    }
     TTF_Font* font = nullptr;
     if (auto path = resources_.FontPath(name)) {
         font = TTF_OpenFont(path->string().c_str(), pointSize);
@@ -633,7 +640,9 @@ TTF_Font* SdlRenderer::Font(const std::string& name, int pointSize, int outline)
     }
     if (font && outline > 0) TTF_SetFontOutline(font, outline);
     if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    fonts_[key].reset(font);
+    OpenFont& opened = fonts_[key];
+    opened.font.reset(font);
+    opened.lastUsed = frame_;
     return font;
 }
 
@@ -869,6 +878,13 @@ void SdlRenderer::DrawParticles(const DrawCommand& command) {
 
 // --- housekeeping ----------------------------------------------------------------------------
 
+size_t SdlRenderer::RasterPixels() const {
+    size_t pixels = 0;
+    for (const auto& [key, raster] : pictures_)
+        if (key.second != 0) pixels += static_cast<size_t>(raster.width) * raster.height;
+    return pixels;
+}
+
 void SdlRenderer::EvictUnused() {
     auto expire = [this](auto& cache, uint64_t lifetime) {
         for (auto it = cache.begin(); it != cache.end();) {
@@ -892,6 +908,28 @@ void SdlRenderer::EvictUnused() {
                 ++it;
         }
     }
+    // Rasters of vector art are kept within a budget of a few screens' worth of pixels: a burst
+    // of effects or a popup zooming in leaves large rasters behind that may never be drawn
+    // again. The least recently drawn go first; none that this frame drew.
+    const size_t budget = static_cast<size_t>(std::max(outputW_, 1)) *
+                          static_cast<size_t>(std::max(outputH_, 1)) * kRasterBudgetScreens;
+    size_t pixels = RasterPixels();
+    while (pixels > budget) {
+        auto oldest = pictures_.end();
+        for (auto it = pictures_.begin(); it != pictures_.end(); ++it)
+            if (it->first.second != 0 && it->second.lastUsed != frame_ &&
+                (oldest == pictures_.end() || it->second.lastUsed < oldest->second.lastUsed))
+                oldest = it;
+        if (oldest == pictures_.end()) break;
+        pixels -= static_cast<size_t>(oldest->second.width) * oldest->second.height;
+        pictures_.erase(oldest);
+    }
+    // Fonts are opened at each size text is drawn at; text that zooms opens many, each with its
+    // glyphs. Those not used for a while are closed (one that is asked for again is reopened).
+    if (frame_ % 30 == 0)
+        std::erase_if(fonts_, [this](const auto& entry) {
+            return frame_ - entry.second.lastUsed > kFontLifetime;
+        });
     // A burst of changing texts within one second drops the oldest first.
     while (texts_.size() > kMaxTextTextures) {
         auto oldest = std::min_element(

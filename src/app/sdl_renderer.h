@@ -78,6 +78,8 @@ class SdlRenderer : public Renderer {
     // again only when part of it changes. The picture is the same as when it is drawn piece by
     // piece, since it is drawn the same way into pixels of the same kind.
     void KeepUnchangedStart(Uint32 pixelFormat);
+    // The pixels of vector art rasterised and kept, at most a few screens' worth.
+    size_t RasterPixels() const;
     // How many of the last frame's commands came from the kept picture.
     size_t KeptCommandsLastFrame() const { return keptDrawn_; }
 
@@ -156,7 +158,11 @@ class SdlRenderer : public Renderer {
     std::map<std::pair<std::string, int>, SizeSeen> sizesSeen_;
     uint64_t rasters_ = 0;
     std::map<TextKey, CachedTexture> texts_;
-    std::map<std::tuple<std::string, int, int>, FontPtr> fonts_;
+    struct OpenFont {
+        FontPtr font;
+        uint64_t lastUsed = 0;
+    };
+    std::map<std::tuple<std::string, int, int>, OpenFont> fonts_;
     std::map<std::string, float> lineSkipPerPoint_;
     std::set<std::string> reportedMissing_;
     std::optional<CachedTexture> placeholder_;

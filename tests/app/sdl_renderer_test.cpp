@@ -142,4 +142,23 @@ TEST_F(KeptStart, TheCameraMovingRedrawsEverything) {
     EXPECT_GT(keeping_.KeptCommandsLastFrame(), 0u);
 }
 
+// A popup zooming in, then a burst of big effects at ever new sizes: the rasters left behind are
+// dropped, the oldest first, so that what is kept stays within a few screens of pixels, while
+// what is on screen now keeps its raster.
+TEST_F(KeptStart, RastersLeftBehindAreDroppedWithinABudget) {
+    const size_t screen = size_t{kWidth} * kHeight;
+    for (int step = 0; step < 120; ++step) {
+        const float size = 2.f + static_cast<float>(step % 40) * 0.15f;
+        Frame frame = Board(0);
+        frame.push_back({"popup_panel", {0, 0}, {size, size}});
+        frame.push_back({"fx_dot", {0, 1}, {size * 0.8f, size * 0.8f}});
+        ASSERT_TRUE(DrawAndCompare(frame)) << "step " << step;
+        EXPECT_LE(keeping_.RasterPixels(), 4 * screen) << "step " << step;
+    }
+    // Standing still, the board is copied whole; nothing it draws was dropped.
+    ASSERT_TRUE(DrawAndCompare(Board(0)));
+    ASSERT_TRUE(DrawAndCompare(Board(0)));
+    EXPECT_EQ(keeping_.KeptCommandsLastFrame(), Board().size());
+}
+
 }  // namespace
