@@ -271,6 +271,40 @@ async function main() {
     const level2 = (state.levels || []).find((l) => l.number === 2);
     check(level1 && level1.stars === stars, 'after the reload level 1 keeps its ' + stars + ' stars');
     check(level2 && level2.open, 'after the reload level 2 is open');
+
+    // The back key: Escape on the map asks whether to leave; No keeps the player on the map.
+    const onMap = (await dump(page)).buttons.join(',');
+    await page.keyboard.press('Escape');
+    await waitFor(page, 'Escape on the map asks whether to leave',
+                  (was) => window.tangberry.dump().buttons.join(',') !== was, 10, onMap);
+    const asked = await dump(page);
+    check(asked.buttons.some((b) => /yes|quit|leave/i.test(b)),
+          'the question can be answered (' + asked.buttons.join(', ') + ')');
+    await new Promise((r) => setTimeout(r, 600));
+    await tapButton(page, 'quit_no');
+    await waitFor(page, 'No closes the question',
+                  (was) => window.tangberry.dump().buttons.join(',') === was, 10, onMap);
+
+    // A damaged store never stops the game: it is kept aside and play starts afresh.
+    const damaged = '{"coins": 12, "level';
+    await page.evaluate((text) => window.localStorage.setItem('tangberry.prefs', text), damaged);
+    await page.reload();
+    if (!await waitFor(page, 'with a damaged store the page still reaches the home screen',
+                       () => window.tangberry && window.tangberry.started &&
+                             window.tangberry.dump().scene === 'Home', 60))
+      return 1;
+    const kept = await page.evaluate(() => {
+      const out = {};
+      for (let i = 0; i < window.localStorage.length; ++i) {
+        const key = window.localStorage.key(i);
+        out[key] = window.localStorage.getItem(key);
+      }
+      return out;
+    });
+    const aside = Object.keys(kept).filter((k) => k.startsWith('tangberry.prefs.damaged-'));
+    check(aside.length === 1 && kept[aside[0]] === damaged,
+          'the damaged store is kept aside (' + aside.join(', ') + ')');
+    check(kept['tangberry.prefs'] !== damaged, 'the damaged store is replaced');
     check(errors.length === 0, 'the page reported no errors' + (errors.length ? ': ' + errors.join(' | ') : ''));
   } finally {
     await browser.close();
