@@ -13,6 +13,7 @@
 #include "alloc_counter.h"
 #include "board/game_constants.h"
 #include "engine/map_controller.h"
+#include "modes/popup_game.h"
 #include "pieces/tile.h"
 #include "tools/game_session.h"
 
@@ -125,8 +126,14 @@ void BM_ComboFrame_TwoRainbows(benchmark::State& state) {
 void BM_ComboFrame_RainbowAndBomb(benchmark::State& state) {
     ComboFrame(state, "rainbow", "bomb_breaker");
 }
-BENCHMARK(BM_ComboFrame_TwoRainbows)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ComboFrame_RainbowAndBomb)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComboFrame_TwoRainbows)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComboFrame_RainbowAndBomb)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMicrosecond);
 
 // --- loading -----------------------------------------------------------------------------------
 
@@ -181,9 +188,12 @@ Played PlayToPopup(int level, uint64_t seed) {
         if (!session.RunUntilRest(120.f)) return played;
         if (ManagerGame::MOVE == movesBefore) return played;
     }
-    for (int i = 0; i < 60 * 120 && session.ShownPopup().empty(); ++i)
+    // Found once: the popups live as long as the level.
+    PopupGame* popup = session.Popup();
+    if (!popup) return played;
+    for (int i = 0; i < 60 * 120 && popup->ShownPopup().empty(); ++i)
         session.Frame();
-    if (session.ShownPopup().empty()) return played;
+    if (popup->ShownPopup().empty()) return played;
     played.gameSeconds = session.Time() - startTime;
     played.frames = session.FrameCount() - startFrame;
     played.allocations = alloc_counter::Count() - before;
