@@ -99,6 +99,7 @@ std::unique_ptr<Node> Node::Clone() const {
     copy->localEulerAngles = localEulerAngles;
     copy->sortingLayer = sortingLayer;
     copy->sortingOrder = sortingOrder;
+    copy->clip = clip;
     if (sprite) copy->sprite = std::make_unique<SpriteRenderer>(*sprite);
     if (text) copy->text = std::make_unique<TextRenderer>(*text);
     if (image) copy->image = std::make_unique<ImageRenderer>(*image);

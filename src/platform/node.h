@@ -3,6 +3,7 @@
 // whole subtree at the end of the frame. Copying a template node (Clone) makes a deep copy.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,6 +122,9 @@ class Node {
     // --- drawing ----------------------------------------------------------------------
     int sortingLayer = 0;
     int sortingOrder = 0;
+    // When set, this node and its subtree are drawn only inside it (in world units); a child's
+    // own clip narrows its parent's.
+    std::optional<ClipRect> clip;
     std::unique_ptr<SpriteRenderer> sprite;
     std::unique_ptr<TextRenderer> text;
     std::unique_ptr<ImageRenderer> image;

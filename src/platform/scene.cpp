@@ -127,8 +127,13 @@ void Scene::End() {
 
 namespace {
 
-void CollectDraw(const Node& node, std::vector<DrawCommand>& out) {
+void CollectDraw(const Node& node, std::vector<DrawCommand>& out,
+                 const std::optional<ClipRect>& inherited) {
     if (!node.activeSelf() || node.IsDestroyed()) return;
+    std::optional<ClipRect> clip = inherited;
+    if (node.clip) clip = clip ? clip->Intersect(*node.clip) : *node.clip;
+    // A subtree clipped to nothing is not drawn at all.
+    if (clip && clip->Empty()) return;
     bool any = (node.sprite && node.sprite->visible) || (node.text && node.text->visible) ||
                (node.image && node.image->visible) || (node.particles && node.particles->visible);
     if (any) {
@@ -144,6 +149,7 @@ void CollectDraw(const Node& node, std::vector<DrawCommand>& out) {
         base.rotation = node.WorldRotation();
         base.layer = node.sortingLayer;
         base.order = node.sortingOrder;
+        base.clip = clip;
         if (node.sprite && node.sprite->visible && node.sprite->color.a > 0) {
             DrawCommand c = base;
             c.kind = DrawKind::Sprite;
@@ -170,14 +176,14 @@ void CollectDraw(const Node& node, std::vector<DrawCommand>& out) {
         }
     }
     for (const auto& child : node.children())
-        CollectDraw(*child, out);
+        CollectDraw(*child, out, clip);
 }
 
 }  // namespace
 
 void Scene::CollectDrawCommands(std::vector<DrawCommand>& out) const {
     size_t first = out.size();
-    CollectDraw(*root_, out);
+    CollectDraw(*root_, out, std::nullopt);
     std::stable_sort(out.begin() + static_cast<long>(first), out.end(),
                      [](const DrawCommand& a, const DrawCommand& b) {
                          if (a.layer != b.layer) return a.layer < b.layer;

@@ -165,6 +165,12 @@ int Timers::CancelOwner(const Node& owner) {
     return count;
 }
 
+bool Timers::HasOwner(const Node& owner) const {
+    for (const std::unique_ptr<Slot>& slot : slots_)
+        if (slot->alive && slot->owner == &owner) return true;
+    return false;
+}
+
 bool Timers::IsPending(TimerId id) const {
     return Find(id) != nullptr;
 }

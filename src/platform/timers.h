@@ -40,6 +40,8 @@ class Timers {
     bool Cancel(TimerId id);
     // Cancels every call owned by the node; returns how many.
     int CancelOwner(const Node& owner);
+    // Whether a call owned by the node is still pending.
+    bool HasOwner(const Node& owner) const;
     bool IsPending(TimerId id) const;
     int PendingCount() const { return pendingCount_; }
     void Clear();
