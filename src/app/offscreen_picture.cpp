@@ -1,10 +1,9 @@
 #include "app/offscreen_picture.h"
 
-#include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
-#include <cstdlib>
+#include <optional>
 
 #include "app/sdl_renderer.h"
 #include "platform/engine.h"
@@ -12,16 +11,25 @@
 
 namespace tb::app {
 
+SoftwareCanvas::SoftwareCanvas(int width, int height) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) error_ = std::string("no offscreen renderer: ") + SDL_GetError();
+}
+
+SoftwareCanvas::~SoftwareCanvas() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
 struct OffscreenPicture::Parts {
     bool sdlStarted = false;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* sdlRenderer = nullptr;
+    std::optional<SoftwareCanvas> canvas;
     std::unique_ptr<SdlRenderer> renderer;
 
     ~Parts() {
         renderer.reset();
-        if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
-        if (window) SDL_DestroyWindow(window);
+        canvas.reset();
         if (sdlStarted) {
             TTF_Quit();
             IMG_Quit();
@@ -32,26 +40,23 @@ struct OffscreenPicture::Parts {
 
 OffscreenPicture::OffscreenPicture(Engine& engine, int width, int height)
     : engine_(engine), parts_(std::make_unique<Parts>()) {
-    // Never a window on the screen, whatever display there is: the picture is the same anywhere.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // No video subsystem: the picture is drawn in memory, the same whatever display there is.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (SDL_Init(0) != 0) {
         error_ = std::string("SDL could not start: ") + SDL_GetError();
         return;
     }
     parts_->sdlStarted = true;
     IMG_Init(IMG_INIT_PNG);
     TTF_Init();
-    parts_->window = SDL_CreateWindow("Tangberry", 0, 0, width, height, SDL_WINDOW_HIDDEN);
-    if (parts_->window)
-        parts_->sdlRenderer = SDL_CreateRenderer(parts_->window, -1, SDL_RENDERER_SOFTWARE);
-    if (!parts_->sdlRenderer) {
-        error_ = std::string("no offscreen renderer: ") + SDL_GetError();
+    parts_->canvas.emplace(width, height);
+    if (!parts_->canvas->renderer()) {
+        error_ = parts_->canvas->error();
         return;
     }
-    parts_->renderer = std::make_unique<SdlRenderer>(parts_->sdlRenderer, engine.resources());
+    parts_->renderer =
+        std::make_unique<SdlRenderer>(parts_->canvas->renderer(), engine.resources());
+    parts_->renderer->KeepUnchangedStart(SDL_PIXELFORMAT_RGB888);
     engine.SetRenderer(parts_->renderer.get());
     ok_ = true;
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 
+#include "app/offscreen_picture.h"
 #include "app/sdl_audio.h"
 #include "app/sdl_renderer.h"
 #include "board/game_constants.h"
@@ -115,13 +116,17 @@ constexpr float kLongestFrame = 1.f / 20.f;
 class SdlSession {
   public:
     explicit SdlSession(bool headless) {
+        Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
         if (headless) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            // A screenshot is drawn in memory: no video driver, no window, nothing presented.
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+            systems = SDL_INIT_EVENTS;
         } else if (NoDisplay()) {
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
             SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+            // The software renderer's picture goes straight to the window's surface, not through
+            // a GL texture that nobody sees.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         // Touches and the mouse each speak for themselves; neither imitates the other.
@@ -129,7 +134,7 @@ class SdlSession {
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (SDL_Init(systems) != 0) {
             log::error(std::string("SDL could not start: ") + SDL_GetError());
             return;
         }
@@ -293,30 +298,41 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     SdlSession session(screenshot);
     if (!session.ok()) return 1;
 
-    Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    std::unique_ptr<SDL_Window, WindowDeleter> window(
-        SDL_CreateWindow("Tangberry", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                         options.height, windowFlags));
-    if (!window) {
-        log::error(std::string("No window: ") + SDL_GetError());
-        return 1;
-    }
-    SDL_SetWindowMinimumSize(window.get(), 180, 320);
-    const std::filesystem::path assetsDir = Resources::FindAssetsDir(options.assetsDir, argv0);
-    SetWindowIcon(window.get(), assetsDir);
+    // A screenshot is drawn into a picture in memory; the game otherwise opens its window.
+    std::unique_ptr<SDL_Window, WindowDeleter> window;
+    std::optional<SoftwareCanvas> canvas;
     std::unique_ptr<SDL_Renderer, RendererDeleter> sdlRenderer;
-    if (!screenshot && !NoDisplay())
-        sdlRenderer.reset(SDL_CreateRenderer(window.get(), -1,
-                                             SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-    if (!sdlRenderer)
-        sdlRenderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!sdlRenderer) {
-        log::error(std::string("No renderer: ") + SDL_GetError());
-        return 1;
+    const std::filesystem::path assetsDir = Resources::FindAssetsDir(options.assetsDir, argv0);
+    if (screenshot) {
+        canvas.emplace(options.width, options.height);
+        if (!canvas->renderer()) {
+            log::error(canvas->error());
+            return 1;
+        }
+    } else {
+        Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        window.reset(SDL_CreateWindow("Tangberry", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options.width, options.height, windowFlags));
+        if (!window) {
+            log::error(std::string("No window: ") + SDL_GetError());
+            return 1;
+        }
+        SDL_SetWindowMinimumSize(window.get(), 180, 320);
+        SetWindowIcon(window.get(), assetsDir);
+        if (!NoDisplay())
+            sdlRenderer.reset(SDL_CreateRenderer(
+                window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+        if (!sdlRenderer)
+            sdlRenderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+        if (!sdlRenderer) {
+            log::error(std::string("No renderer: ") + SDL_GetError());
+            return 1;
+        }
     }
+    SDL_Renderer* const drawing = canvas ? canvas->renderer() : sdlRenderer.get();
 
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(sdlRenderer.get(), &info) == 0)
+    if (SDL_GetRendererInfo(drawing, &info) == 0)
         log::info(std::string("Drawing with ") + info.name +
                   ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? " (vsync)" : ""));
 
@@ -333,7 +349,12 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     engine.SetAudio(OpenAudio(engine.resources()));
     NotSavedNotice::ShowIfNeeded(engine);
 
-    SdlRenderer renderer(sdlRenderer.get(), engine.resources());
+    SdlRenderer renderer(drawing, engine.resources());
+    // Drawn by the processor, the picture's still parts are kept from one frame to the next.
+    if (canvas)
+        renderer.KeepUnchangedStart(SDL_PIXELFORMAT_RGB888);
+    else if (SDL_GetRendererInfo(drawing, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        renderer.KeepUnchangedStart(SDL_GetWindowPixelFormat(window.get()));
     engine.SetRenderer(&renderer);
     InputFeed feed(engine, renderer, window.get());
 
@@ -403,7 +424,7 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             if (options.press && options.press->frame == i)
                 PressByName(engine, options.press->name);
             if (i == options.frames - 1) renderer.RequestCapture(*options.screenshot);
-            FitCamera(sdlRenderer.get(), engine);
+            FitCamera(drawing, engine);
             engine.Frame(kFrameTime);
         }
         if (status == 0 && !renderer.CaptureWritten()) status = 1;
@@ -421,7 +442,7 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
             Uint64 now = SDL_GetPerformanceCounter();
             float dt = static_cast<float>((now - last) / ticksPerSecond);
             last = now;
-            FitCamera(sdlRenderer.get(), engine);
+            FitCamera(drawing, engine);
             engine.Frame(recorder ? kFrameTime : std::clamp(dt, 0.f, kLongestFrame));
 
             // Vsync paces most displays; the limiter covers those without it and never lets a

@@ -24,6 +24,10 @@ struct BorderData {
         BORDER_BOTTOM = 10,
         BORDER_LEFT = 11,
     };
+    // How far from a cell's centre the frame's inner edge lies: pieces entering the board from
+    // above (or leaving it through a portal below) are hidden beyond it, so that they slide in
+    // from under the frame.
+    static constexpr float FRAME_INNER_EDGE = 0.485f;
     static constexpr int BORDER_LINE_LAYER = 19;
     static constexpr int CORNER_LAYER = 20;
     static constexpr tb::Vec3 BORDER_CORNER_TOP_LEFT_POSITION{-0.28f, 0.28f, 0};

@@ -71,7 +71,8 @@ class GameConstants {
 
     // How a landing piece bounces and squashes.
     static constexpr float TILE_BOUNCE = 0.2f;
-    static constexpr float TILE_SCALE_DROP = 0.3f;
+    // A falling piece stretches only a little along its fall, so that it still reads as itself.
+    static constexpr float TILE_SCALE_DROP = 0.08f;
     static constexpr float TILE_SCALE_BOUNCE = 0.3f;
 
     static constexpr float SQRT2 = 1.4142135f;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "board/border_painter.h"
 #include "board/game_constants.h"
 #include "board/grid.h"
 #include "pieces/piece_services.h"
@@ -35,6 +36,15 @@ tb::TweenId Stretch(tb::Engine& engine, tb::Node& piece) {
                 scale.y * (1 + GameConstants::TILE_SCALE_DROP), 1},
                GameConstants::TIME_TILE_BOUNE)
         .id();
+}
+
+// Heights in world units of the frame's inner edge above and below the cell whose centre is at
+// `cellLocal` in `grid`'s own coordinates: where a piece entering by that cell comes into view.
+float EdgeAbove(const Grid& grid, tb::Vec3 cellLocal) {
+    return grid.node().TransformPoint(cellLocal + tb::Vec3{0, BorderData::FRAME_INNER_EDGE, 0}).y;
+}
+float EdgeBelow(const Grid& grid, tb::Vec3 cellLocal) {
+    return grid.node().TransformPoint(cellLocal - tb::Vec3{0, BorderData::FRAME_INNER_EDGE, 0}).y;
 }
 
 void ScheduleDropSound(tb::Engine& engine, tb::Node& piece, float fallTime) {
@@ -81,6 +91,7 @@ void EndMovingAfter(tb::Engine& engine, Tile* piece, float seconds) {
 // and recovers, and reports its arrival at once.
 void Land(Grid& grid, tb::Engine& engine, Tile* piece, tb::Vec3 moveback, tb::TweenId stretch) {
     tb::Node& node = piece->node();
+    node.clip.reset();
     engine.tweens().Cancel(stretch);
     piece->moveAction = engine.tweens()
                             .MoveLocal(node, kCenter - moveback, GameConstants::TIME_TILE_BOUNE)
@@ -108,6 +119,8 @@ float Grid::MoveTileToCenter(float time, Tile::MoveFinishType finishType) {
     if (!engine) return 0.f;
     Tile* piece = tile;
     tb::Node& node = piece->node();
+    // Moves within the board are never hidden.
+    node.clip.reset();
 
     tb::Tween move;
     if (finishType == Finish::BOUNCE) {
@@ -150,6 +163,8 @@ float Grid::MoveTileFromSpawner(tb::Vec3 spawnerPosition, float timeToMoveToSpaw
     // The piece waits out of sight at the entry point above the spawner until its turn comes;
     // the wait and the fall run on one tween so that the pieces of a refill land together.
     node.localPosition = spawnerPosition;
+    // It comes into view from under the frame on top of the spawner, never over it.
+    node.clip = tb::ClipRect::Below(EdgeAbove(*this, spawnerPosition - tb::Vec3{0, 1, 0}));
     if (wait > 0.f) {
         node.SetActive(false);
         piece->moveTimer = engine->timers().After(
@@ -183,6 +198,7 @@ float Grid::MoveTileFromSpawner(tb::Vec3 spawnerPosition, float timeToMoveToSpaw
                                 if (bounce) {
                                     Land(*this, *engine, piece, moveback, stretch);
                                 } else {
+                                    piece->node().clip.reset();
                                     FinishMoving(false);
                                 }
                             })
@@ -206,12 +222,21 @@ float Grid::MoveTileThroughPortal(tb::Vec3 portalInPosition, tb::Vec3 portalOutP
     const float total = toInlet + toCenter;
     if (isSoundDrop) ScheduleDropSound(*engine, node, total);
 
-    // Both legs run on one clock: into the inlet, then out of the outlet down to the centre.
+    // Both legs run on one clock: into the inlet, then out of the outlet down to the centre. The
+    // piece sinks out of sight under the frame below the inlet (keeping whatever hid it on its
+    // way in) and comes into view again from under the frame above the outlet.
     const tb::Vec3 start = node.localPosition;
     tb::Node* moving = &node;
-    auto place = [moving, start, portalInPosition, portalOutPosition, toInlet, toCenter,
-                  total](float progress) {
+    const tb::ClipRect intoInlet =
+        tb::ClipRect::Above(EdgeBelow(*this, portalInPosition + tb::Vec3{0, 1, 0}))
+            .Intersect(node.clip.value_or(tb::ClipRect{}));
+    const tb::ClipRect outOfOutlet =
+        tb::ClipRect::Below(EdgeAbove(*this, portalOutPosition - tb::Vec3{0, 1, 0}));
+    node.clip = toInlet > 0.f ? intoInlet : outOfOutlet;
+    auto place = [moving, start, portalInPosition, portalOutPosition, toInlet, toCenter, total,
+                  intoInlet, outOfOutlet](float progress) {
         const float elapsed = progress * total;
+        moving->clip = elapsed < toInlet ? intoInlet : outOfOutlet;
         if (elapsed < toInlet) {
             moving->localPosition = tb::Lerp(start, portalInPosition, elapsed / toInlet);
         } else if (toCenter > 0.f) {
@@ -230,6 +255,7 @@ float Grid::MoveTileThroughPortal(tb::Vec3 portalInPosition, tb::Vec3 portalOutP
                                 if (bounce) {
                                     Land(*this, *engine, piece, moveback, stretch);
                                 } else {
+                                    piece->node().clip.reset();
                                     FinishMoving(false);
                                 }
                             })

@@ -23,6 +23,7 @@ void Park(Tile* tile, std::vector<Tile*>& list, size_t capacity, tb::Node* tileP
     }
     if (tilePooling) tile->node().SetParent(tilePooling, false);
     tile->node().localPosition = {};
+    tile->node().clip.reset();  // a piece cleared on its way in is shown whole next time
     list.push_back(tile);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/border_painter.h"
 #include "board/game_constants.h"
 #include "board/map_utilities.h"
 #include "board/pooling_manager.h"
@@ -284,6 +285,12 @@ float TileSpawner::SpawnTileAtGridPatch(Grid* rootGrid, Grid::Direction directio
                 if (!waiting) return;
                 waiting->moveAction = 0;
                 waiting->node().localPosition = spawnerPosition;
+                // Hidden above the frame on top of the spawner until it falls under it.
+                waiting->node().clip = tb::ClipRect::Below(
+                    cell->node()
+                        .TransformPoint(spawnerPosition -
+                                        tb::Vec3{0, 1 - BorderData::FRAME_INNER_EDGE, 0})
+                        .y);
                 cell->MoveTileThroughPortal(portalIn, portalOut, toInlet, toCenter,
                                             Tile::MoveFinishType::BOUNCE, isSoundDrop);
             };

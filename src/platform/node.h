@@ -3,6 +3,7 @@
 // whole subtree at the end of the frame. Copying a template node (Clone) makes a deep copy.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,9 @@ class Component {
     virtual ~Component() = default;
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void Update(float /*dt*/) {}
+    // A component that does not override Update is dropped from the scene's per-frame list
+    // after its first one.
+    virtual void Update(float /*dt*/) { noUpdate_ = true; }
     virtual void OnDestroy() {}
     // Components that can be copied along with a template node return a copy here.
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
@@ -38,6 +41,8 @@ class Component {
     Engine& engine() const;
     bool IsAwake() const { return awake_; }
     bool IsStarted() const { return started_; }
+    // False once its first Update showed that it has none of its own.
+    bool TakesUpdates() const { return !noUpdate_; }
 
     bool enabled = true;
 
@@ -48,6 +53,8 @@ class Component {
     bool awake_ = false;
     bool started_ = false;
     bool destroyed_ = false;
+    bool noUpdate_ = false;
+    bool uncounted_ = false;  // no longer counted among its node's updaters
 };
 
 // Helper base for components that are plain copyable data and behaviour.
@@ -98,7 +105,7 @@ class Node {
     // --- activity ----------------------------------------------------------------------
     bool activeSelf() const { return active_; }
     bool ActiveInHierarchy() const;
-    void SetActive(bool active) { active_ = active; }
+    void SetActive(bool active);
 
     // --- transform (2D board with 3D vectors; z is depth only, not drawn) --------------
     Vec3 localPosition;
@@ -115,6 +122,9 @@ class Node {
     // --- drawing ----------------------------------------------------------------------
     int sortingLayer = 0;
     int sortingOrder = 0;
+    // When set, this node and its subtree are drawn only inside it (in world units); a child's
+    // own clip narrows its parent's.
+    std::optional<ClipRect> clip;
     std::unique_ptr<SpriteRenderer> sprite;
     std::unique_ptr<TextRenderer> text;
     std::unique_ptr<ImageRenderer> image;
@@ -150,6 +160,11 @@ class Node {
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    // Whether this subtree holds components that have not started or have an Update, and
+    // particle emitters.
+    bool HasUpdaters() const { return updaters_ > 0; }
+    bool HasEmitters() const { return emitters_ > 0; }
+
     // The scene this node belongs to (through its root), or nullptr.
     Scene* scene() const;
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
@@ -159,6 +174,12 @@ class Node {
     void AttachComponent(std::unique_ptr<Component> component);
     void AwakeSubtree();
     void MarkDestroyed();
+    // Tells this node's scene that what its per-frame lists hold may have changed: the
+    // components (`updaters`) or the particle emitters (`emitters`) under this node.
+    void TreeChanged(bool updaters, bool emitters) const;
+    void TreeChanged() const { TreeChanged(updaters_ > 0, emitters_ > 0); }
+    // Adds to the counts of this node and every ancestor.
+    void AddCounts(int updaters, int emitters);
 
     std::string name_;
     Node* parent_ = nullptr;
@@ -166,6 +187,11 @@ class Node {
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<const void> life_;
     Scene* ownerScene_ = nullptr;  // set on a scene's root only
+    // In this subtree: components that have not started or have an Update, and particle
+    // emitters. The scene skips subtrees without any when it gathers its per-frame lists, and
+    // changes to such subtrees leave the lists as they are.
+    int updaters_ = 0;
+    int emitters_ = 0;
     bool active_ = true;
     bool destroyed_ = false;
 };

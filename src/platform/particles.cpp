@@ -10,6 +10,7 @@ namespace {
 
 void Spawn(ParticleEmitter& e, Particle& p, Random& random) {
     p.alive = true;
+    e.maybeAlive = true;
     p.age = 0;
     p.life = random.Range(e.lifeMin, e.lifeMax);
     float angle =
@@ -42,6 +43,7 @@ void ParticleEmitter::Burst(int count, Random& random) {
 }
 
 void ParticleEmitter::Update(float dt, Random& random) {
+    bool any = false;
     for (Particle& p : particles) {
         if (!p.alive) continue;
         p.age += dt;
@@ -49,11 +51,13 @@ void ParticleEmitter::Update(float dt, Random& random) {
             p.alive = false;
             continue;
         }
+        any = true;
         p.velocity.y -= gravity * dt;
         p.position = p.position + p.velocity * dt;
         p.rotation += p.spin * dt;
         p.size = Lerp(sizeStart, sizeEnd, p.age / p.life);
     }
+    maybeAlive = any;
     if (emitting && ratePerSecond > 0) {
         emitCarry += ratePerSecond * dt;
         while (emitCarry >= 1.f) {

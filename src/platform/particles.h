@@ -41,12 +41,17 @@ struct ParticleEmitter {
     // State.
     std::vector<Particle> particles;
     float emitCarry = 0;
+    // False only when no particle is alive: set by every spawn, worked out again by Update.
+    // (Ending particles by hand leaves it set until the next Update finds them gone.)
+    bool maybeAlive = false;
 
     // Starts `count` particles at once (as many as there is room for).
     void Burst(int count, Random& random);
     // Ages, moves and emits; call once a frame.
     void Update(float dt, Random& random);
     int AliveCount() const;
+    // Whether Update would change anything: particles to age or a steady emission.
+    bool MayHaveWork() const { return maybeAlive || (emitting && ratePerSecond > 0); }
 };
 
 }  // namespace tb

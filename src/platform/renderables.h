@@ -1,6 +1,7 @@
 #pragma once
 // What a node can show. Plain data: the scene collects them each frame and hands them to the
 // renderer, which decides how a picture name becomes pixels.
+#include <algorithm>
 #include <string>
 
 #include "platform/math.h"
@@ -41,6 +42,27 @@ struct ImageRenderer {
     float fillAmount = 1;
     FillMethod fill = FillMethod::Horizontal;
     bool visible = true;
+};
+
+// A rectangle in world units outside which a node and everything under it are not drawn (pieces
+// entering the board are hidden until they pass under its frame). Unbounded sides use a far value.
+struct ClipRect {
+    static constexpr float kFar = 1e6f;
+    Vec2 min{-kFar, -kFar};
+    Vec2 max{kFar, kFar};
+
+    bool Empty() const { return max.x <= min.x || max.y <= min.y; }
+    bool Contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
+    ClipRect Intersect(const ClipRect& o) const {
+        return {{std::max(min.x, o.min.x), std::max(min.y, o.min.y)},
+                {std::min(max.x, o.max.x), std::min(max.y, o.max.y)}};
+    }
+    // Everything below (or above) a height.
+    static ClipRect Below(float y) { return {{-kFar, -kFar}, {kFar, y}}; }
+    static ClipRect Above(float y) { return {{-kFar, y}, {kFar, kFar}}; }
+    constexpr bool operator==(const ClipRect&) const = default;
 };
 
 // A box that the touch hit test finds; `layer` is matched against the test's layer mask.

@@ -2,6 +2,7 @@
 // The drawing interface between the scene and a back end. The window front end implements it;
 // headless runs use NullRenderer. Each frame the scene hands over its visible renderables in
 // drawing order (sorting layer, then order, then tree order).
+#include <optional>
 #include <vector>
 
 #include "platform/math.h"
@@ -54,6 +55,7 @@ struct DrawCommand {
     const TextRenderer* text = nullptr;
     const ImageRenderer* image = nullptr;
     const ParticleEmitter* particles = nullptr;
+    std::optional<ClipRect> clip;  // world units; drawn only inside it when set
 };
 
 class Renderer {

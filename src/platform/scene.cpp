@@ -21,9 +21,9 @@ Scene::~Scene() {
 namespace {
 
 void CollectComponents(Node& node, std::vector<Component*>& out) {
-    if (!node.activeSelf() || node.IsDestroyed()) return;
+    if (!node.activeSelf() || node.IsDestroyed() || !node.HasUpdaters()) return;
     for (const auto& c : node.components())
-        out.push_back(c.get());
+        if (!c->IsStarted() || c->TakesUpdates()) out.push_back(c.get());
     for (const auto& child : node.children())
         CollectComponents(*child, out);
 }
@@ -38,33 +38,46 @@ void EndComponents(Node& node) {
 }  // namespace
 
 void Scene::UpdateComponents(float dt) {
-    pass_.clear();
-    CollectComponents(*root_, pass_);
+    if (treeChanged_) {
+        treeChanged_ = false;
+        pass_.clear();
+        CollectComponents(*root_, pass_);
+    }
+    // Components added during the pass wait for the next frame: only those gathered take part.
+    const size_t count = pass_.size();
     // Start runs for every component first, so that an Update never sees a neighbour that has
     // not started yet within the same frame.
-    for (size_t i = 0; i < pass_.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         Component* c = pass_[i];
         if (c->started_ || !c->enabled || !c->awake_ || c->node().IsDestroyed()) continue;
         c->started_ = true;
         c->Start();
     }
-    for (size_t i = 0; i < pass_.size(); ++i) {
+    bool dropped = false;
+    for (size_t i = 0; i < count; ++i) {
         Component* c = pass_[i];
-        if (!c->started_ || !c->enabled || c->node().IsDestroyed() ||
-            !c->node().ActiveInHierarchy())
-            continue;
+        if (!c->started_ || !c->enabled) continue;
+        // While nothing changed since the gathering, every gathered node is active and alive.
+        if (treeChanged_ && (c->node().IsDestroyed() || !c->node().ActiveInHierarchy())) continue;
         c->Update(dt);
+        if (c->noUpdate_ && !c->uncounted_) {
+            c->uncounted_ = true;
+            c->node().AddCounts(-1, 0);
+            dropped = true;
+        }
     }
-    pass_.clear();
+    // Those found without an Update leave the list; the others keep their order.
+    if (dropped && !treeChanged_)
+        std::erase_if(pass_, [](const Component* c) { return c->started_ && c->noUpdate_; });
 }
 
 namespace {
 
-void UpdateParticlesIn(Node& node, float dt, Random& random) {
-    if (!node.activeSelf()) return;
-    if (node.particles) node.particles->Update(dt, random);
+void CollectEmitters(Node& node, std::vector<Node*>& out) {
+    if (!node.activeSelf() || !node.HasEmitters()) return;
+    if (node.particles) out.push_back(&node);
     for (const auto& child : node.children())
-        UpdateParticlesIn(*child, dt, random);
+        CollectEmitters(*child, out);
 }
 
 }  // namespace
@@ -75,6 +88,9 @@ void Scene::PurgeNode(Node& node) {
         if (children[i]->IsDestroyed()) {
             std::unique_ptr<Node> gone = std::move(children[i]);
             children.erase(children.begin() + static_cast<long>(i));
+            node.AddCounts(-gone->updaters_, -gone->emitters_);
+            if (gone->emitters_ > 0)
+                if (Scene* owner = node.scene()) owner->emittersChanged_ = true;
             EndComponents(*gone);
         } else {
             PurgeNode(*children[i]);
@@ -84,7 +100,17 @@ void Scene::PurgeNode(Node& node) {
 }
 
 void Scene::UpdateParticles(float dt) {
-    UpdateParticlesIn(*root_, dt, engine_->random());
+    if (emittersChanged_) {
+        emittersChanged_ = false;
+        emitters_.clear();
+        CollectEmitters(*root_, emitters_);
+    }
+    Random& random = engine_->random();
+    for (Node* node : emitters_) {
+        ParticleEmitter& emitter = *node->particles;
+        // One without live particles that does not emit has nothing to do this frame.
+        if (emitter.MayHaveWork()) emitter.Update(dt, random);
+    }
 }
 
 void Scene::PurgeDestroyed() {
@@ -101,8 +127,13 @@ void Scene::End() {
 
 namespace {
 
-void CollectDraw(const Node& node, std::vector<DrawCommand>& out) {
+void CollectDraw(const Node& node, std::vector<DrawCommand>& out,
+                 const std::optional<ClipRect>& inherited) {
     if (!node.activeSelf() || node.IsDestroyed()) return;
+    std::optional<ClipRect> clip = inherited;
+    if (node.clip) clip = clip ? clip->Intersect(*node.clip) : *node.clip;
+    // A subtree clipped to nothing is not drawn at all.
+    if (clip && clip->Empty()) return;
     bool any = (node.sprite && node.sprite->visible) || (node.text && node.text->visible) ||
                (node.image && node.image->visible) || (node.particles && node.particles->visible);
     if (any) {
@@ -118,6 +149,7 @@ void CollectDraw(const Node& node, std::vector<DrawCommand>& out) {
         base.rotation = node.WorldRotation();
         base.layer = node.sortingLayer;
         base.order = node.sortingOrder;
+        base.clip = clip;
         if (node.sprite && node.sprite->visible && node.sprite->color.a > 0) {
             DrawCommand c = base;
             c.kind = DrawKind::Sprite;
@@ -144,14 +176,14 @@ void CollectDraw(const Node& node, std::vector<DrawCommand>& out) {
         }
     }
     for (const auto& child : node.children())
-        CollectDraw(*child, out);
+        CollectDraw(*child, out, clip);
 }
 
 }  // namespace
 
 void Scene::CollectDrawCommands(std::vector<DrawCommand>& out) const {
     size_t first = out.size();
-    CollectDraw(*root_, out);
+    CollectDraw(*root_, out, std::nullopt);
     std::stable_sort(out.begin() + static_cast<long>(first), out.end(),
                      [](const DrawCommand& a, const DrawCommand& b) {
                          if (a.layer != b.layer) return a.layer < b.layer;

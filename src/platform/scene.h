@@ -46,9 +46,17 @@ class Scene {
     std::string name_;
     Engine* engine_;
     std::unique_ptr<Node> root_;
-    std::vector<Component*> pass_;  // reused every frame
+    // The components that take part in a frame, in tree order: those of active nodes that have
+    // not started yet or have an Update. Gathered again only after the tree, a node's activity
+    // or its components changed; between changes every frame reuses it.
+    std::vector<Component*> pass_;
+    // The nodes with a particle emitter under active parents, in tree order, gathered the same
+    // way.
+    std::vector<Node*> emitters_;
     bool ended_ = false;
     bool purgePending_ = false;  // a node of this scene was destroyed since the last purge
+    bool treeChanged_ = true;    // pass_ needs gathering again
+    bool emittersChanged_ = true;
 };
 
 // A scene being opened in the background. `progress` grows from 0 towards 0.9 while loading and

@@ -1,6 +1,7 @@
 #include "platform/skeleton.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -297,28 +298,51 @@ const TrackEntry* SkeletonAnimation::ShownEntry() const {
 }
 
 Node& SkeletonAnimation::Visual() {
-    for (const auto& child : node().children())
-        if (child->name() == "visual" && !child->IsDestroyed()) return *child;
-    Node* made = node().CreateChild("visual");
-    made->AddSprite(picturePrefix);
-    return *made;
+    // Every frame asks for it: the child found once is kept while it lives under this node.
+    if (visual_ && !visualLife_.expired() && visual_->parent() == &node() &&
+        !visual_->IsDestroyed())
+        return *visual_;
+    Node* found = nullptr;
+    for (const auto& child : node().children()) {
+        if (child->name() == "visual" && !child->IsDestroyed()) {
+            found = child.get();
+            break;
+        }
+    }
+    if (!found) {
+        found = node().CreateChild("visual");
+        found->AddSprite(picturePrefix);
+    }
+    visual_ = found;
+    visualLife_ = found->LifeToken();
+    return *found;
 }
 
 void SkeletonAnimation::ApplyLook() {
     const TrackEntry* shown = ShownEntry();
-    const std::string name = shown ? shown->animation : std::string();
-    if (!lookedUp_ || name != lookedUpName_ || picturePrefix != lookedUpPrefix_) {
-        // Looked up only when the animation changes: finding a picture asks the file system.
-        lookedUp_ = true;
-        lookedUpName_ = name;
-        lookedUpPrefix_ = picturePrefix;
-        shownPicture_ = picturePrefix;
-        Scene* scene = node().scene();
-        if (scene && !name.empty() && !picturePrefix.empty()) {
-            std::string candidate = picturePrefix + "_" + name;
-            if (Resources::IsValidName(candidate) &&
-                scene->engine().resources().PicturePath(candidate))
-                shownPicture_ = std::move(candidate);
+    if (!lookedUp_ || shown != lookedUpEntry_.get() || picturePrefix != lookedUpPrefix_) {
+        static const std::string kNone;
+        const std::string& name = shown ? shown->animation : kNone;
+        // Held so that its address stays its own while it is compared against.
+        lookedUpEntry_.reset();
+        if (shown) {
+            for (const auto& [index, track] : tracks_)
+                if (track.current.get() == shown) lookedUpEntry_ = track.current;
+        }
+        if (!lookedUp_ || name != lookedUpName_ || picturePrefix != lookedUpPrefix_) {
+            // Looked up only when the animation changes: finding a picture asks the file
+            // system.
+            lookedUp_ = true;
+            lookedUpName_ = name;
+            lookedUpPrefix_ = picturePrefix;
+            shownPicture_ = picturePrefix;
+            Scene* scene = node().scene();
+            if (scene && !name.empty() && !picturePrefix.empty()) {
+                std::string candidate = picturePrefix + "_" + name;
+                if (Resources::IsValidName(candidate) &&
+                    scene->engine().resources().PicturePath(candidate))
+                    shownPicture_ = std::move(candidate);
+            }
         }
     }
 
@@ -329,7 +353,7 @@ void SkeletonAnimation::ApplyLook() {
     visual.sortingLayer = node().sortingLayer;
     visual.sortingOrder = node().sortingOrder;
     if (!visual.sprite) visual.AddSprite("");
-    visual.sprite->picture = shownPicture_;
+    if (visual.sprite->picture != shownPicture_) visual.sprite->picture = shownPicture_;
     visual.sprite->visible = !shownPicture_.empty();  // nothing to draw without a picture name
     visual.sprite->size = size;
     visual.sprite->color.a = look.alpha;
@@ -356,12 +380,23 @@ void SkeletonAnimation::Awake() {
 
 void SkeletonAnimation::Update(float dt) {
     // Keys first: a completion callback may start a new track, which begins next frame.
-    std::vector<int> indexes;
-    indexes.reserve(tracks_.size());
-    for (const auto& entry : tracks_)
-        indexes.push_back(entry.first);
-    for (int index : indexes)
-        AdvanceTrack(index, dt);
+    // Held on the stack for the usual handful of tracks.
+    constexpr size_t kInline = 16;
+    if (tracks_.size() <= kInline) {
+        std::array<int, kInline> indexes;
+        size_t count = 0;
+        for (const auto& entry : tracks_)
+            indexes[count++] = entry.first;
+        for (size_t i = 0; i < count; ++i)
+            AdvanceTrack(indexes[i], dt);
+    } else {
+        std::vector<int> indexes;
+        indexes.reserve(tracks_.size());
+        for (const auto& entry : tracks_)
+            indexes.push_back(entry.first);
+        for (int index : indexes)
+            AdvanceTrack(index, dt);
+    }
     ApplyLook();
 }
 
@@ -380,6 +415,9 @@ std::unique_ptr<Component> SkeletonAnimation::Clone() const {
             queued = duplicate(queued);
     }
     copy->lookedUp_ = false;
+    copy->lookedUpEntry_.reset();
+    copy->visual_ = nullptr;
+    copy->visualLife_.reset();
     return copy;
 }
 

@@ -126,6 +126,12 @@ class SkeletonAnimation : public Component {
     std::string shownPicture_;
     std::string lookedUpName_;  // animation (and prefix) the shown picture was chosen for
     std::string lookedUpPrefix_;
+    // The entry the shown picture was last checked against, held so that its address cannot
+    // be taken by another entry: while it stays shown, no names are compared.
+    std::shared_ptr<const TrackEntry> lookedUpEntry_;
+    // The visual child once found or made, and its life token (it may be destroyed by others).
+    Node* visual_ = nullptr;
+    std::weak_ptr<const void> visualLife_;
     bool lookedUp_ = false;
 };
 

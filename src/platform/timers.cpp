@@ -1,6 +1,7 @@
 #include "platform/timers.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/node.h"
 
@@ -58,6 +59,7 @@ TimerId Timers::Schedule(float delay, float interval, int repeat, std::function<
     if (free_.empty()) {
         index = static_cast<uint32_t>(slots_.size());
         slots_.push_back(std::make_unique<Slot>());
+        if (pendingBits_.size() * 64 < slots_.size()) pendingBits_.push_back(0);
     } else {
         index = free_.back();
         free_.pop_back();
@@ -72,6 +74,7 @@ TimerId Timers::Schedule(float delay, float interval, int repeat, std::function<
     slot.interval = interval;
     slot.remaining = repeat;
     slot.alive = true;
+    MarkPending(index, true);
     ++pendingCount_;
     Entry entry{slot.due, slot.order, index, slot.generation};
     if (updating_)
@@ -104,9 +107,32 @@ void Timers::Compact() {
     std::make_heap(heap_.begin(), heap_.end(), Later{});
 }
 
+void Timers::MarkPending(uint32_t index, bool pending) {
+    const uint64_t bit = uint64_t{1} << (index & 63u);
+    if (pending)
+        pendingBits_[index >> 6] |= bit;
+    else
+        pendingBits_[index >> 6] &= ~bit;
+}
+
+uint32_t Timers::NextPending(uint32_t index) const {
+    const uint32_t end = static_cast<uint32_t>(slots_.size());
+    while (index < end) {
+        const uint32_t word = index >> 6;
+        const uint64_t bits = pendingBits_[word] >> (index & 63u);
+        if (bits) {
+            const uint32_t found = index + static_cast<uint32_t>(std::countr_zero(bits));
+            return found < end ? found : UINT32_MAX;
+        }
+        index = (word + 1) << 6;
+    }
+    return UINT32_MAX;
+}
+
 void Timers::End(uint32_t index) {
     Slot& slot = *slots_[index];
     slot.alive = false;
+    MarkPending(index, false);
     --pendingCount_;
     // A callback that cancels itself keeps its function alive until it returns.
     if (index != running_) Free(index);
@@ -129,7 +155,7 @@ bool Timers::Cancel(TimerId id) {
 
 int Timers::CancelOwner(const Node& owner) {
     int count = 0;
-    for (uint32_t i = 0; i < slots_.size(); ++i) {
+    for (uint32_t i = NextPending(0); i != UINT32_MAX; i = NextPending(i + 1)) {
         Slot& slot = *slots_[i];
         if (slot.alive && slot.owner == &owner) {
             End(i);
@@ -139,12 +165,18 @@ int Timers::CancelOwner(const Node& owner) {
     return count;
 }
 
+bool Timers::HasOwner(const Node& owner) const {
+    for (const std::unique_ptr<Slot>& slot : slots_)
+        if (slot->alive && slot->owner == &owner) return true;
+    return false;
+}
+
 bool Timers::IsPending(TimerId id) const {
     return Find(id) != nullptr;
 }
 
 void Timers::Clear() {
-    for (uint32_t i = 0; i < slots_.size(); ++i)
+    for (uint32_t i = NextPending(0); i != UINT32_MAX; i = NextPending(i + 1))
         if (slots_[i]->alive) End(i);
     heap_.clear();
     incoming_.clear();

@@ -40,6 +40,8 @@ class Timers {
     bool Cancel(TimerId id);
     // Cancels every call owned by the node; returns how many.
     int CancelOwner(const Node& owner);
+    // Whether a call owned by the node is still pending.
+    bool HasOwner(const Node& owner) const;
     bool IsPending(TimerId id) const;
     int PendingCount() const { return pendingCount_; }
     void Clear();
@@ -69,9 +71,14 @@ class Timers {
     void End(uint32_t index);
     void Free(uint32_t index);
     void Compact();
+    // The pending call with the lowest slot index at or after `index`, or UINT32_MAX, from a
+    // bit per slot: cancelling by owner visits only pending calls, in slot order.
+    uint32_t NextPending(uint32_t index) const;
+    void MarkPending(uint32_t index, bool pending);
 
     std::vector<std::unique_ptr<Slot>> slots_;
     std::vector<uint32_t> free_;
+    std::vector<uint64_t> pendingBits_;
     std::vector<Entry> heap_;      // min-heap on (due, order); cancelled entries are skipped
     std::vector<Entry> incoming_;  // scheduled during Update; joins the heap after it
     double now_ = 0;

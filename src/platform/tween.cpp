@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "platform/node.h"
@@ -215,6 +216,8 @@ void TweenManager::Grow() {
     chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
     uint32_t first = slotCount_;
     slotCount_ += kChunkSize;
+    static_assert(kChunkSize == 64, "one word of live bits per chunk");
+    liveBits_.push_back(0);
     paths_.resize(slotCount_);
     // Every slot can be on the free list or the deferred list at most once, so reserving for
     // all of them keeps Update and Release from ever allocating.
@@ -252,6 +255,7 @@ Tween TweenManager::Make(Kind kind, Node* target, float seconds) {
     slot.ease = kDefaultEase;
     slot.loopType = LoopType::Restart;
     slot.alive = true;
+    MarkLive(index, true);
     slot.started = false;
     slot.hasFrom = false;
     ++liveCount_;
@@ -274,8 +278,30 @@ void TweenManager::Release(uint32_t index) {
     free_.push_back(index);
 }
 
+void TweenManager::MarkLive(uint32_t index, bool live) {
+    const uint64_t bit = uint64_t{1} << (index & (kChunkSize - 1));
+    if (live)
+        liveBits_[index >> kChunkBits] |= bit;
+    else
+        liveBits_[index >> kChunkBits] &= ~bit;
+}
+
+uint32_t TweenManager::NextLive(uint32_t index, uint32_t end) const {
+    while (index < end) {
+        const uint32_t word = index >> kChunkBits;
+        const uint64_t bits = liveBits_[word] >> (index & (kChunkSize - 1));
+        if (bits) {
+            const uint32_t found = index + static_cast<uint32_t>(std::countr_zero(bits));
+            return found < end ? found : UINT32_MAX;
+        }
+        index = (word + 1) << kChunkBits;
+    }
+    return UINT32_MAX;
+}
+
 void TweenManager::Kill(Slot& slot, uint32_t index) {
     slot.alive = false;
+    MarkLive(index, false);
     --liveCount_;
     Release(index);
 }
@@ -392,7 +418,7 @@ bool TweenManager::Complete(TweenId id) {
 
 int TweenManager::CancelTarget(const Node& node) {
     int count = 0;
-    for (uint32_t i = 0; i < slotCount_; ++i) {
+    for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_)) {
         Slot& slot = SlotAt(i);
         if (slot.alive && slot.target == &node) {
             Kill(slot, i);
@@ -403,7 +429,7 @@ int TweenManager::CancelTarget(const Node& node) {
 }
 
 bool TweenManager::IsTweening(const Node& node) const {
-    for (uint32_t i = 0; i < slotCount_; ++i) {
+    for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_)) {
         const Slot& slot = SlotAt(i);
         if (slot.alive && slot.target == &node) return true;
     }
@@ -415,7 +441,7 @@ bool TweenManager::IsAlive(TweenId id) const {
 }
 
 void TweenManager::Clear() {
-    for (uint32_t i = 0; i < slotCount_; ++i) {
+    for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_)) {
         Slot& slot = SlotAt(i);
         if (slot.alive) Kill(slot, i);
     }
@@ -429,7 +455,7 @@ void TweenManager::Update(float dt) {
     ++updateSerial_;
     if (!(dt > 0)) dt = 0;
     uint32_t count = slotCount_;  // tweens made from callbacks land beyond or are born now
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = NextLive(0, count); i != UINT32_MAX; i = NextLive(i + 1, count)) {
         Slot& slot = SlotAt(i);
         if (slot.alive && slot.bornSerial != updateSerial_) Step(slot, i, dt);
     }
@@ -564,6 +590,7 @@ void TweenManager::Finish(Slot& slot, uint32_t index) {
     if (!Report(slot, eased)) return;
     // Ended before the callback runs, so that the callback sees it gone and may reuse the target.
     slot.alive = false;
+    MarkLive(index, false);
     --liveCount_;
     auto onComplete = std::move(slot.onComplete);
     slot.onComplete = nullptr;

@@ -157,11 +157,16 @@ class TweenManager {
     void Kill(Slot& slot, uint32_t index);
     void Release(uint32_t index);
     static bool TargetGone(const Slot& slot);
+    void MarkLive(uint32_t index, bool live);
+    // The live slot with the lowest index at or after `index`, or UINT32_MAX: live tweens are
+    // visited in slot order without touching the free slots between them.
+    uint32_t NextLive(uint32_t index, uint32_t end) const;
 
     std::vector<std::unique_ptr<Slot[]>> chunks_;
     std::vector<std::unique_ptr<Path>> paths_;  // by slot index, made for path tweens only
     std::vector<uint32_t> free_;                // slot indices ready for reuse
     std::vector<uint32_t> deferred_;            // slots ended during Update, freed when it returns
+    std::vector<uint64_t> liveBits_;            // one bit per slot, one word per chunk
     uint32_t slotCount_ = 0;
     int liveCount_ = 0;
     uint32_t updateSerial_ = 0;

@@ -44,8 +44,11 @@ constexpr float kOrthographicSize = 8.f;
 // The backdrop: the candy-pink sky, the turning light behind the title and rising bubbles.
 tb::Node* BuildHomeBackdrop(tb::Node& root, float halfW) {
     tb::Node* bg = root.CreateChild("Background");
-    ShellUi::Sprite(*bg, "Sky", "home_bg", {0, 0, 0},
-                    {2 * halfW + 0.3f, 2 * kOrthographicSize + 0.3f}, SortingLayer::Background, 0);
+    tb::Node* sky = ShellUi::Sprite(*bg, "Sky", "home_bg", {0, 0, 0},
+                                    {2 * halfW + 0.3f, 2 * kOrthographicSize + 0.3f},
+                                    SortingLayer::Background, 0);
+    // Reaches every edge of a tall screen, even while the backdrop is scaled to the screen.
+    sky->AddComponent<ShellUi::CoverTheScreen>();
     return bg;
 }
 

@@ -107,19 +107,35 @@ float MapScroll::Position() const {
     return content ? content->localPosition.y : 0.f;
 }
 
+std::pair<float, float> MapScroll::Extent() const {
+    float low = std::min(minY, maxY), high = maxY;
+    const tb::Scene* scene = node().scene();
+    const float extra = scene ? scene->camera.orthographicSize - layoutHalfHeight : 0.f;
+    if (extra > 0) {
+        low += extra;
+        high -= extra;
+        // A map too short to fill a tall screen stays in the middle of its extent.
+        if (low > high) low = high = (low + high) / 2;
+    }
+    return {low, high};
+}
+
 void MapScroll::SetPosition(float y) {
     velocity_ = 0;
-    if (content) content->localPosition.y = std::clamp(y, std::min(minY, maxY), maxY);
+    const auto [low, high] = Extent();
+    if (content) content->localPosition.y = std::clamp(y, low, high);
 }
 
 void MapScroll::Update(float dt) {
     tb::Scene* scene = node().scene();
     if (!scene || !content) return;
     tb::Input& input = engine().input();
-    const float low = std::min(minY, maxY);
-    auto moveBy = [&](float dy) {
-        content->localPosition.y = std::clamp(content->localPosition.y + dy, low, maxY);
+    const auto [low, high] = Extent();
+    auto moveBy = [&, low = low, high = high](float dy) {
+        content->localPosition.y = std::clamp(content->localPosition.y + dy, low, high);
     };
+    // The screen's shape can change under the map (a window resized).
+    moveBy(0);
 
     if (scrollable && input.Wheel() != 0) {
         velocity_ = 0;
@@ -135,7 +151,7 @@ void MapScroll::Update(float dt) {
             // The glide eases off over about a third of a second, and stops at either end.
             velocity_ *= std::exp(-3.f * dt);
             const float y = content->localPosition.y;
-            if (std::abs(velocity_) < 0.05f || y <= low || y >= maxY) velocity_ = 0;
+            if (std::abs(velocity_) < 0.05f || y <= low || y >= high) velocity_ = 0;
         }
         return;
     }

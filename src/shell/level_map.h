@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/node.h"
@@ -45,6 +46,10 @@ class MapScroll : public tb::Component {
     // the content moves down to bring the upper backgrounds into view).
     float minY = 0;
     float maxY = 0;
+    // Half the height of the view the map's backgrounds are made for (a 9:16 screen). A taller
+    // screen shows more above and below; the extent then stops short of either end by the
+    // difference, so that the backgrounds still reach the top and bottom of the screen there.
+    float layoutHalfHeight = 8.f;
     // World units the content moves per notch of the mouse wheel.
     float wheelStep = 1.6f;
     // Screen pixels a finger travels before a touch counts as a drag rather than a tap.
@@ -59,6 +64,9 @@ class MapScroll : public tb::Component {
     bool IsDragging() const { return dragging_; }
 
   private:
+    // The lowest and highest y the content may take on the current screen.
+    std::pair<float, float> Extent() const;
+
     tb::Node* pressed_ = nullptr;
     bool dragging_ = false;
     tb::Vec2 startScreen_;

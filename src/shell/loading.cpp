@@ -11,6 +11,7 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
+#include "shell/shell_ui.h"
 
 // --- FadeAnimation ---------------------------------------------------------------------------
 
@@ -237,8 +238,8 @@ LoadingHandler* BuildLoadingOverlay(tb::Node& parent, float halfWidth, float hal
     overlay->SetActive(false);
     // The dimmed screen also keeps touches off what is behind it while the next screen loads.
     tb::Node* dim =
-        AddSpriteNode(*overlay, "Dim", "", {0, 0, 0}, {2 * halfWidth + 0.4f, 2 * halfHeight + 0.4f},
-                      SortingLayer::Popup, 40);
+        AddSpriteNode(*overlay, "Dim", "", {0, 0, 0},
+                      ShellUi::FullScreen(halfWidth, halfHeight, 0.4f), SortingLayer::Popup, 40);
     dim->sprite->color = tb::Color{0.12f, 0.03f, 0.1f, 0.55f};
     dim->AddCollider(dim->sprite->size, TouchLayer::UI);
     tb::Node* spinner = overlay->CreateChild("Spinner");
@@ -271,7 +272,9 @@ void BuildLoadingScene(tb::Scene& scene) {
 
     // Background, with a slowly turning burst of light behind the title.
     AddSpriteNode(root, "Background", "loading_bg", {0, 0, 0},
-                  {2 * halfW + 0.2f, 2 * kOrthographicSize + 0.2f}, SortingLayer::Background, 0);
+                  {2 * halfW + 0.2f, 2 * kOrthographicSize + 0.2f}, SortingLayer::Background, 0)
+        ->AddComponent<ShellUi::CoverTheScreen>()
+        ->margin = 0.2f;
     tb::Node* rays = AddSpriteNode(root, "Rays", "loading_rays", {0, 4.9f, 0}, {13.f, 13.f},
                                    SortingLayer::Background, 1);
     rays->sprite->color.a = 0.55f;
@@ -380,8 +383,8 @@ void BuildLoadingScene(tb::Scene& scene) {
 
     // A soft cover that fades away as the screen appears.
     tb::Node* cover =
-        AddSpriteNode(root, "Fade", "", {0, 0, 0}, {2 * halfW + 0.2f, 2 * kOrthographicSize + 0.2f},
-                      SortingLayer::Popup, 50);
+        AddSpriteNode(root, "Fade", "", {0, 0, 0},
+                      ShellUi::FullScreen(halfW, kOrthographicSize, 0.2f), SortingLayer::Popup, 50);
     cover->sprite->color = tb::Color::Rgb(0xfff1e0, 0.f);
     cover->AddComponent<FadeAnimation>();
     handler->fade = cover;

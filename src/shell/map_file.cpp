@@ -31,6 +31,9 @@ std::optional<MapFile> ParseMapFile(std::string_view text, std::string* error) {
         // The parser's own message names the line and column.
         Refuse(error, std::string("not valid JSON: ") + e.what());
         return std::nullopt;
+    } catch (const Json::out_of_range&) {
+        Refuse(error, "the file holds a number too large to read");
+        return std::nullopt;
     }
     if (!root.is_object() || !root.contains("data") || !root["data"].is_object()) {
         Refuse(error, "the root needs a \"data\" object");

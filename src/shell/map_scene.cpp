@@ -124,9 +124,9 @@ void BuildMapContent(tb::Node& root, SizeScroll& map) {
 // number, the stars, the mode icon, the goal line, Play and close.
 void BuildLevelPopup(tb::Node& root, SizeScroll& map, float halfW) {
     tb::Node* canvas = root.CreateChild("Canvas");
-    tb::Node* panel =
-        ShellUi::Sprite(*canvas, "Panel", "", {0, 0, 0},
-                        {2 * halfW + 0.4f, 2 * kOrthographicSize + 0.4f}, SortingLayer::Popup, 0);
+    tb::Node* panel = ShellUi::Sprite(*canvas, "Panel", "", {0, 0, 0},
+                                      ShellUi::FullScreen(halfW, kOrthographicSize, 0.4f),
+                                      SortingLayer::Popup, 0);
     panel->sprite->color = tb::Color{0.1f, 0.02f, 0.1f, 0.6f};
     panel->AddCollider(panel->sprite->size, TouchLayer::UI);
     panel->SetActive(false);

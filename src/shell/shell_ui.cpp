@@ -1,10 +1,32 @@
 #include "shell/shell_ui.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "board/layers.h"
 #include "platform/node.h"
+#include "platform/renderer.h"
+#include "platform/scene.h"
 #include "platform/ui.h"
 
 namespace ShellUi {
+
+tb::Vec2 FullScreen(float halfW, float halfH, float margin) {
+    return {2 * halfW + margin, 2 * std::max(halfH, halfW * kTallestScreen) + margin};
+}
+
+void CoverTheScreen::Fit() {
+    const tb::Scene* scene = node().scene();
+    if (!scene || !node().sprite || pictureAspect <= 0) return;
+    const tb::Camera& camera = scene->camera;
+    const float viewW = 2 * camera.HalfWidth() + margin;
+    const float viewH = 2 * camera.orthographicSize + margin;
+    const float width = std::max(viewW, viewH * pictureAspect);
+    const tb::Vec3 parentScale = node().parent() ? node().parent()->WorldScale() : tb::Vec3::One();
+    const float sx = std::fabs(parentScale.x) > 1e-4f ? std::fabs(parentScale.x) : 1.f;
+    const float sy = std::fabs(parentScale.y) > 1e-4f ? std::fabs(parentScale.y) : 1.f;
+    node().sprite->size = {width / sx, width / pictureAspect / sy};
+}
 
 tb::Node* Sprite(tb::Node& parent, const std::string& name, const std::string& picture, tb::Vec3 at,
                  tb::Vec2 size, int layer, int order) {

@@ -632,7 +632,8 @@ TipController* BuildTips(tb::Node& root, TouchInputHandler& touch, tb::Button* p
     browser->SetActive(false);
     tips->browser = browser;
     // The backdrop keeps taps off everything behind the browser.
-    tb::Node* panel = ShellUi::Sprite(*browser, "Panel", "", {0, 0, 0}, {10.4f, 17.6f}, L, 50);
+    tb::Node* panel = ShellUi::Sprite(*browser, "Panel", "", {0, 0, 0},
+                                      ShellUi::FullScreen(5.2f, 8.8f, 0), L, 50);
     panel->sprite->color = tb::Color{0.12f, 0.03f, 0.1f, 0.6f};
     panel->AddCollider(panel->sprite->size, TouchLayer::UI);
     tips->panel = panel;

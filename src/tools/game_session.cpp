@@ -137,8 +137,7 @@ bool GameSession::AtRest() const {
 }
 
 PopupGame* GameSession::Popup() const {
-    tb::Scene* scene = engine_->scenes().Active();
-    return scene ? scene->root().GetComponentInChildren<PopupGame>() : nullptr;
+    return popup_.Get(engine_->scenes());
 }
 
 std::string GameSession::ShownPopup() const {
@@ -193,6 +192,11 @@ void GameSession::Tap(int column, int row) {
 std::string GameSession::SceneName() const {
     tb::Scene* scene = engine_->scenes().Active();
     return scene ? scene->name() : std::string();
+}
+
+bool GameSession::InScene(std::string_view name) const {
+    const tb::Scene* scene = engine_->scenes().Active();
+    return scene ? scene->name() == name : name.empty();
 }
 
 double GameSession::Time() const {

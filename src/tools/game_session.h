@@ -7,13 +7,41 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "board/grid.h"
 #include "platform/engine.h"
+#include "platform/scene.h"
 
 class GamePlayController;
 class MapController;
 class PopupGame;
+
+// A component of the open scene, found by one walk of its tree and then held while that scene
+// stays open and the node holding it lives, so that a question asked every frame walks nothing.
+// The scenes build their components as they open, so what the walk found (or that it found
+// none) holds for as long as the scene is open. Instantiated where T is a complete type.
+template <class T>
+class SceneComponent {
+  public:
+    T* Get(tb::SceneManager& scenes) const {
+        tb::Scene* scene = scenes.Active();
+        if (!scene) return nullptr;
+        if (scene != scene_ || sceneLife_.expired() || (found_ && foundLife_.expired())) {
+            scene_ = scene;
+            sceneLife_ = scene->root().LifeToken();
+            found_ = scene->root().template GetComponentInChildren<T>();
+            foundLife_ = found_ ? found_->node().LifeToken() : std::weak_ptr<const void>();
+        }
+        return found_;
+    }
+
+  private:
+    mutable tb::Scene* scene_ = nullptr;
+    mutable std::weak_ptr<const void> sceneLife_;
+    mutable T* found_ = nullptr;
+    mutable std::weak_ptr<const void> foundLife_;
+};
 
 struct SessionOptions {
     int level = 1;
@@ -44,6 +72,8 @@ class GameSession {
 
     // The name of the open scene (empty before the first).
     std::string SceneName() const;
+    // Whether the open scene is the one of this name.
+    bool InScene(std::string_view name) const;
 
     void Frame();
     void Frames(int count);
@@ -85,6 +115,7 @@ class GameSession {
 
     SessionOptions options_;
     std::unique_ptr<tb::Engine> engine_;
+    SceneComponent<PopupGame> popup_;
     double openedAt_ = 0;
     int64_t openedFrame_ = 0;
 };

@@ -133,7 +133,10 @@ Record ReadRecord(const std::string& text) {
     } catch (const Json::exception&) {
         throw Broken{"it is not a replay (not JSON)"};
     }
-    if (!document.is_object() || document.value("format", "") != kFormat)
+    // The format is looked at only when it is text: a record may hold anything there.
+    const auto format = document.is_object() ? document.find("format") : document.end();
+    if (!document.is_object() || format == document.end() || !format->is_string() ||
+        format->get<std::string>() != kFormat)
         throw Broken{"it is not a replay (no \"format\": \"" + std::string(kFormat) + "\")"};
     Record record;
     record.version = Text(Member(document, "version"), "\"version\"");
@@ -342,6 +345,15 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::string RecordProblem(const std::string& text) {
+    try {
+        ReadRecord(text);
+    } catch (const Broken& broken) {
+        return broken.why;
+    }
+    return {};
+}
 
 bool SealRecord(const std::filesystem::path& file, std::string* error) {
     const std::optional<std::string> text = ReadFile(file);

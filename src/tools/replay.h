@@ -78,6 +78,10 @@ struct ReplayPictures {
 int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                      const ReplayPictures& pictures = {});
 
+// Why a record's text cannot be played back (not a record, out of range, altered); empty when
+// it can.
+std::string RecordProblem(const std::string& text);
+
 // Plays the record in `file` again headless and stores the digest of its final dump in it, for
 // a game whose own state cannot be dumped (the window's). False with a reason when it cannot.
 bool SealRecord(const std::filesystem::path& file, std::string* error);

@@ -530,6 +530,94 @@ std::string ReadText(const std::string& path, std::string& text) {
     return file.bad() ? "read error" : "";
 }
 
+bool ParseHours(const std::string& text, double& hours) {
+    try {
+        size_t used = 0;
+        hours = std::stod(text, &used);
+        return used == text.size() && std::isfinite(hours) && std::abs(hours) <= 87600;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool ParseScriptLine(const std::string& line, ScriptCommand& command, std::string& error) {
+    command = ScriptCommand{};
+    std::istringstream text(line.substr(0, line.find('#')));
+    std::vector<std::string> parts;
+    for (std::string word; text >> word;)
+        parts.push_back(word);
+    if (parts.empty()) return true;
+    const std::string name = parts[0];
+    std::vector<std::string> words(parts.begin() + 1, parts.end());
+    auto fail = [&](std::string message) {
+        error = std::move(message);
+        return false;
+    };
+    auto expect = [&](size_t least, size_t most, const char* usage) {
+        if (words.size() < least || words.size() > most)
+            return fail(std::string("usage: ") + usage);
+        return true;
+    };
+    auto cell = [&](size_t first) {
+        if (!ParseInt(words[first], command.column) || !ParseInt(words[first + 1], command.row))
+            return fail("a cell is two whole numbers, column then row");
+        return true;
+    };
+    if (name == "frames") {
+        if (!expect(1, 1, "frames N")) return false;
+        if (!ParseInt(words[0], command.count) || command.count < 0 ||
+            command.count > kMaxScriptFrames)
+            return fail("frames needs a count from 0 to " + std::to_string(kMaxScriptFrames) +
+                        ", not '" + words[0] + "'");
+    } else if (name == "wait") {
+        if (!expect(1, 1, "wait SECONDS")) return false;
+        if (!ParseSeconds(words[0], command.number))
+            return fail("wait needs seconds from 0 to " + SecondsText(kMaxScriptSeconds) +
+                        ", not '" + words[0] + "'");
+    } else if (name == "rest") {
+        if (!expect(0, 1, "rest [SECONDS]")) return false;
+        command.number = 120;
+        if (words.size() == 1 && !ParseSeconds(words[0], command.number))
+            return fail("rest needs seconds from 0 to " + SecondsText(kMaxScriptSeconds) +
+                        ", not '" + words[0] + "'");
+    } else if (name == "swap") {
+        if (!expect(3, 3, "swap COLUMN ROW up|down|left|right") || !cell(0)) return false;
+        auto direction = ParseDirection(words[2]);
+        if (!direction) return fail("unknown direction '" + words[2] + "'");
+        command.direction = *direction;
+    } else if (name == "tap") {
+        if (!expect(2, 2, "tap COLUMN ROW") || !cell(0)) return false;
+    } else if (name == "dump") {
+        if (!expect(0, 0, "dump")) return false;
+    } else if (name == "press") {
+        if (!expect(1, 1, "press NAME")) return false;
+    } else if (name == "back") {
+        if (!expect(0, 0, "back")) return false;
+    } else if (name == "advance") {
+        if (!expect(1, 1, "advance HOURS")) return false;
+        if (!ParseHours(words[0], command.number))
+            return fail("advance needs hours from -87600 to 87600, not '" + words[0] + "'");
+    } else if (name == "drag-booster") {
+        if (!expect(3, 3, "drag-booster hammer|column|row COLUMN ROW")) return false;
+        if (!ParseInt(words[1], command.column) || !ParseInt(words[2], command.row) ||
+            std::abs(command.column) > 20 || std::abs(command.row) > 20)
+            return fail("a cell is two whole numbers from -20 to 20, column then row");
+    } else if (name == "ads") {
+        if (!expect(1, 1, "ads player|finished|skipped|failed|notready")) return false;
+        if (!ParseAdvertMode(words[0], command.advert))
+            return fail("unknown advert outcome '" + words[0] + "'");
+    } else {
+        return fail("unknown command '" + name + "'");
+    }
+    command.name = name;
+    command.words = std::move(words);
+    return true;
+}
+
+namespace {
+
 class ScriptRunner {
   public:
     ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err)
@@ -537,26 +625,33 @@ class ScriptRunner {
 
     // Runs one script line; false (after reporting) on an error.
     bool Run(int lineNumber, const std::string& rawLine) {
-        std::string line = rawLine.substr(0, rawLine.find('#'));
-        std::istringstream words(line);
-        std::vector<std::string> parts;
-        for (std::string word; words >> word;)
-            parts.push_back(word);
-        if (parts.empty()) return true;
+        ScriptCommand command;
+        std::string error;
         line_ = lineNumber;
-        const std::string& command = parts[0];
-        if (command == "frames") return Frames(parts);
-        if (command == "wait") return Wait(parts);
-        if (command == "rest") return Rest(parts);
-        if (command == "swap") return Swap(parts);
-        if (command == "tap") return Tap(parts);
-        if (command == "dump") return DumpState(parts);
-        if (command == "press") return Press(parts);
-        if (command == "back") return Back(parts);
-        if (command == "advance") return Advance(parts);
-        if (command == "drag-booster") return DragBooster(parts);
-        if (command == "ads") return Ads(parts);
-        return Fail("unknown command '" + command + "'");
+        if (!ParseScriptLine(rawLine, command, error)) return Fail(error);
+        const std::string& name = command.name;
+        if (name.empty()) return true;
+        if (name == "frames") {
+            session_.Frames(command.count);
+            return true;
+        }
+        if (name == "wait") {
+            session_.Wait(static_cast<float>(command.number));
+            return true;
+        }
+        if (name == "rest") return Rest(command.number);
+        if (name == "swap") return Swap(command);
+        if (name == "tap") return Tap(command);
+        if (name == "dump") return DumpState();
+        if (name == "press") return Press(command.words[0]);
+        if (name == "back") return Back();
+        if (name == "advance") {
+            // The wall clock moves on; game time stands still.
+            session_.engine().wallClock().Advance(command.number * 3600.0);
+            return true;
+        }
+        if (name == "drag-booster") return DragBooster(command);
+        return Ads(command.advert);
     }
 
     // The game asked to quit (the back key with nothing left to close): the script ends.
@@ -564,7 +659,7 @@ class ScriptRunner {
 
     // A map whose file could not be read stops the script with the map's message.
     bool CheckMap() {
-        SizeScroll* levelMap = LevelMapOf(session_);
+        SizeScroll* levelMap = levelMap_.Get(session_.engine().scenes());
         if (levelMap && !levelMap->LoadError().empty()) {
             if (!mapErrorReported_) {
                 mapErrorReported_ = true;
@@ -584,39 +679,7 @@ class ScriptRunner {
         return false;
     }
 
-    bool Expect(const std::vector<std::string>& parts, size_t least, size_t most,
-                const char* usage) {
-        if (parts.size() - 1 < least || parts.size() - 1 > most)
-            return Fail(std::string("usage: ") + usage);
-        return true;
-    }
-
-    bool Frames(const std::vector<std::string>& parts) {
-        int count = 0;
-        if (!Expect(parts, 1, 1, "frames N")) return false;
-        if (!ParseInt(parts[1], count) || count < 0 || count > kMaxScriptFrames)
-            return Fail("frames needs a count from 0 to " + std::to_string(kMaxScriptFrames) +
-                        ", not '" + parts[1] + "'");
-        session_.Frames(count);
-        return true;
-    }
-
-    bool Wait(const std::vector<std::string>& parts) {
-        double seconds = 0;
-        if (!Expect(parts, 1, 1, "wait SECONDS")) return false;
-        if (!ParseSeconds(parts[1], seconds))
-            return Fail("wait needs seconds from 0 to " + SecondsText(kMaxScriptSeconds) +
-                        ", not '" + parts[1] + "'");
-        session_.Wait(static_cast<float>(seconds));
-        return true;
-    }
-
-    bool Rest(const std::vector<std::string>& parts) {
-        double seconds = 120;
-        if (!Expect(parts, 0, 1, "rest [SECONDS]")) return false;
-        if (parts.size() == 2 && !ParseSeconds(parts[1], seconds))
-            return Fail("rest needs seconds from 0 to " + SecondsText(kMaxScriptSeconds) +
-                        ", not '" + parts[1] + "'");
+    bool Rest(double seconds) {
         if (!RunUntilSettled(static_cast<float>(seconds)))
             return Fail(session_.SceneName() == GameConstants::GAMEPLAY_SCENE_NAME
                             ? "the board did not come to rest within " + SecondsText(seconds) + " s"
@@ -626,19 +689,19 @@ class ScriptRunner {
 
     // Settled: no scene is loading, and in a level a popup waits for the player or the board
     // is at rest with no level end under way (a won level runs on to its popup); on another
-    // screen, nothing is sliding in or out.
+    // screen, nothing is sliding in or out. Asked every frame of a `rest`, so it walks no tree.
     bool Settled() {
         if (LoadingHandler::loading && LoadingHandler::loading->IsLoading()) return false;
         // A scene that has just opened starts its components in the next frame.
         if (tb::Scene* open = session_.engine().scenes().Active()) {
-            std::weak_ptr<const void> token = open->root().LifeToken();
-            if (lastSettledScene_.expired() || lastSettledScene_.lock() != token.lock()) {
-                lastSettledScene_ = token;
+            if (open != settledScene_ || settledSceneLife_.expired()) {
+                settledScene_ = open;
+                settledSceneLife_ = open->root().LifeToken();
                 return false;
             }
         }
-        if (session_.SceneName() != GameConstants::GAMEPLAY_SCENE_NAME) {
-            SizeScroll* levelMap = LevelMapOf(session_);
+        if (!session_.InScene(GameConstants::GAMEPLAY_SCENE_NAME)) {
+            SizeScroll* levelMap = levelMap_.Get(session_.engine().scenes());
             if (!levelMap) return true;
             if (levelMap->PopupClosing() || levelMap->Leaving()) return false;
             if (levelMap->PopupShowing() && levelMap->forground)
@@ -657,54 +720,45 @@ class ScriptRunner {
         return true;
     }
 
-    bool Press(const std::vector<std::string>& parts) {
-        if (!Expect(parts, 1, 1, "press NAME")) return false;
+    bool Press(const std::string& name) {
         tb::Scene* scene = session_.engine().scenes().Active();
         if (scene) {
             for (tb::Button* button : tb::PressableButtons(scene->root()))
-                if (button->buttonName == parts[1]) {
+                if (button->buttonName == name) {
                     button->Press();
                     session_.Frame();
                     return true;
                 }
             for (tb::Toggle* toggle : tb::PressableToggles(scene->root()))
-                if (toggle->toggleName == parts[1] && toggle->node().ActiveInHierarchy()) {
+                if (toggle->toggleName == name && toggle->node().ActiveInHierarchy()) {
                     toggle->Press();
                     session_.Frame();
                     return true;
                 }
         }
-        return Fail("no button '" + parts[1] + "' can be pressed now");
+        return Fail("no button '" + name + "' can be pressed now");
     }
 
-    bool Cell(const std::vector<std::string>& parts, int& column, int& row) {
-        if (!ParseInt(parts[1], column) || !ParseInt(parts[2], row))
-            return Fail("a cell is two whole numbers, column then row");
-        if (!session_.GridAt(column, row))
-            return Fail("cell " + parts[1] + " " + parts[2] + " is not on the board");
+    bool OnBoard(const ScriptCommand& command) {
+        if (!session_.GridAt(command.column, command.row))
+            return Fail("cell " + command.words[0] + " " + command.words[1] +
+                        " is not on the board");
         return true;
     }
 
-    bool Swap(const std::vector<std::string>& parts) {
-        int column = 0, row = 0;
-        if (!Expect(parts, 3, 3, "swap COLUMN ROW up|down|left|right")) return false;
-        if (!Cell(parts, column, row)) return false;
-        auto direction = ParseDirection(parts[3]);
-        if (!direction) return Fail("unknown direction '" + parts[3] + "'");
-        session_.Swap(column, row, *direction);
+    bool Swap(const ScriptCommand& command) {
+        if (!OnBoard(command)) return false;
+        session_.Swap(command.column, command.row, command.direction);
         return true;
     }
 
-    bool Tap(const std::vector<std::string>& parts) {
-        int column = 0, row = 0;
-        if (!Expect(parts, 2, 2, "tap COLUMN ROW")) return false;
-        if (!Cell(parts, column, row)) return false;
-        session_.Tap(column, row);
+    bool Tap(const ScriptCommand& command) {
+        if (!OnBoard(command)) return false;
+        session_.Tap(command.column, command.row);
         return true;
     }
 
-    bool Back(const std::vector<std::string>& parts) {
-        if (!Expect(parts, 0, 0, "back")) return false;
+    bool Back() {
         if (!HandleBackKey(session_.engine())) session_.engine().RequestQuit();
         session_.Frame();
         return true;
@@ -712,25 +766,20 @@ class ScriptRunner {
 
     // Presses on a booster's slot, slides onto the cell in column C, row R (or where it would be,
     // off the board), and lets go: three frames.
-    bool DragBooster(const std::vector<std::string>& parts) {
-        if (!Expect(parts, 3, 3, "drag-booster hammer|column|row COLUMN ROW")) return false;
+    bool DragBooster(const ScriptCommand& command) {
         tb::Scene* scene = session_.engine().scenes().Active();
         Booster* booster = nullptr;
         if (tb::Node* row = scene ? scene->root().Find("GamePlayRoot/Boosters") : nullptr)
-            if (tb::Node* slot = row->Find("Booster_" + parts[1]))
+            if (tb::Node* slot = row->Find("Booster_" + command.words[0]))
                 booster = slot->GetComponent<Booster>();
-        if (!booster) return Fail("no booster '" + parts[1] + "' on this screen");
-        int column = 0, row = 0;
-        if (!ParseInt(parts[2], column) || !ParseInt(parts[3], row) || std::abs(column) > 20 ||
-            std::abs(row) > 20)
-            return Fail("a cell is two whole numbers from -20 to 20, column then row");
+        if (!booster) return Fail("no booster '" + command.words[0] + "' on this screen");
         Grid* origin = session_.GridAt(0, 0);
         if (!origin) return Fail("there is no board to drag onto");
         const tb::Camera& camera = session_.engine().camera();
         const tb::Vec3 corner = origin->node().WorldPosition();
         const tb::Vec2 from = camera.WorldToScreen(booster->node().WorldPosition().xy());
-        const tb::Vec2 to = camera.WorldToScreen(
-            {corner.x + static_cast<float>(column), corner.y + static_cast<float>(row)});
+        const tb::Vec2 to = camera.WorldToScreen({corner.x + static_cast<float>(command.column),
+                                                  corner.y + static_cast<float>(command.row)});
         tb::Input& input = session_.engine().input();
         input.PushDown(from);
         session_.Frame();
@@ -741,34 +790,13 @@ class ScriptRunner {
         return true;
     }
 
-    // Moves the wall clock on by HOURS (game time stands still).
-    bool Advance(const std::vector<std::string>& parts) {
-        if (!Expect(parts, 1, 1, "advance HOURS")) return false;
-        double hours = 0;
-        try {
-            size_t used = 0;
-            hours = std::stod(parts[1], &used);
-            if (used != parts[1].size() || !std::isfinite(hours) || std::abs(hours) > 87600)
-                throw std::invalid_argument("hours");
-        } catch (...) {
-            return Fail("advance needs hours from -87600 to 87600, not '" + parts[1] + "'");
-        }
-        session_.engine().wallClock().Advance(hours * 3600.0);
-        return true;
-    }
-
-    bool Ads(const std::vector<std::string>& parts) {
-        if (!Expect(parts, 1, 1, "ads player|finished|skipped|failed|notready")) return false;
-        AdvertMode mode = AdvertMode::Player;
-        if (!ParseAdvertMode(parts[1], mode))
-            return Fail("unknown advert outcome '" + parts[1] + "'");
+    bool Ads(AdvertMode mode) {
         if (!ads::instance) return Fail("no advert service is running");
         ads::instance->service().mode = mode;
         return true;
     }
 
-    bool DumpState(const std::vector<std::string>& parts) {
-        if (!Expect(parts, 0, 0, "dump")) return false;
+    bool DumpState() {
         // Flushed at once, so that a program driving the game through a pipe sees each state as
         // soon as it is asked for.
         out_ << Dump(session_).dump() << "\n" << std::flush;
@@ -780,7 +808,11 @@ class ScriptRunner {
     std::ostream& err_;
     int line_ = 0;
     bool mapErrorReported_ = false;
-    std::weak_ptr<const void> lastSettledScene_;  // the open scene, once it has had a frame
+    // The open scene, once it has had a frame (its root's life tells a new scene at the same
+    // address from the old one).
+    tb::Scene* settledScene_ = nullptr;
+    std::weak_ptr<const void> settledSceneLife_;
+    SceneComponent<SizeScroll> levelMap_;
 };
 
 }  // namespace

@@ -15,9 +15,12 @@
 #include "engine/map_controller.h"
 #include "modes/popup_game.h"
 #include "pieces/tile.h"
+#include "platform/engine.h"
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "platform/timers.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 #include "tools/game_session.h"
 
@@ -72,6 +75,7 @@ class SoakGame {
                 }
                 ++turn_;
                 MakeMove();
+                if (options_.afterMoves && !fault_) options_.afterMoves(session_, turn_);
                 if (!fault_) Settle();
             }
         }
@@ -177,6 +181,30 @@ class SoakGame {
             Frame();
     }
 
+    // A cell no piece of play can be swapped from: a hole, an empty cell, or one holding a piece
+    // that does not move (an obstacle, a blocker). A random cell when the board has none.
+    std::pair<int, int> UnswappableCell() {
+        std::vector<std::pair<int, int>> cells;
+        if (MapController* map = session_.map())
+            for (const Grid* grid : map->gridList)
+                if (grid && (grid->IsNull() || !grid->tile || !grid->tile->isDroppable))
+                    cells.emplace_back(grid->Column(), grid->Row());
+        if (!cells.empty())
+            return cells[static_cast<size_t>(moves_.Range(static_cast<int>(cells.size())))];
+        return {moves_.Range(std::max(Contance::width, 1)),
+                moves_.Range(std::max(Contance::height, 1))};
+    }
+
+    // A tap or a swap that the game must refuse or ignore without a trace.
+    void PokeUnswappable() {
+        const auto [column, row] = UnswappableCell();
+        if (moves_.Range(2) == 0) {
+            Tap(column, row);
+        } else {
+            Swap(column, row, kDirections[moves_.Range(4)]);
+        }
+    }
+
     void MakeMove() {
         const int roll = moves_.Range(100);
         if (roll < 45) {
@@ -192,6 +220,8 @@ class SoakGame {
             } else {
                 RandomSwap();
             }
+        } else if (roll < 95) {
+            PokeUnswappable();
         } else {
             // Two taps: on neighbours they swap, elsewhere they only select.
             const int column = moves_.Range(std::max(Contance::width, 1));
@@ -322,6 +352,19 @@ class SoakGame {
             }
             if (pooled.count(tile)) {
                 Fault("the piece on cell " + cell + " is also in the pool");
+                return;
+            }
+        }
+        // A piece put back in the pool is still: nothing may move it or call back on it later.
+        tb::Engine& engine = session_.engine();
+        for (const Tile* tile : pooled) {
+            if (!tile) continue;
+            if (engine.tweens().IsTweening(tile->node())) {
+                Fault("a piece in the pool is still being animated");
+                return;
+            }
+            if (engine.timers().HasOwner(tile->node())) {
+                Fault("a piece in the pool still has a delayed call pending");
                 return;
             }
         }

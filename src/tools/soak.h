@@ -7,9 +7,12 @@
 // the seed and the moves that led to it, as a script the headless driver replays.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+class GameSession;
 
 struct SoakOptions {
     std::vector<int> levels;  // empty: every level the assets hold
@@ -20,6 +23,9 @@ struct SoakOptions {
     // Game seconds a turn may take to come to rest (or to reach its popup).
     float restSeconds = 120.f;
     std::filesystem::path assetsDir;  // empty: found the usual way
+    // Called after each turn's moves, before the game comes to rest: the soak's own tests use it
+    // to break the game on purpose and see the checks find it.
+    std::function<void(GameSession& session, int turn)> afterMoves;
 };
 
 struct SoakFault {

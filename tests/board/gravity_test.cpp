@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/border_painter.h"
 #include "board/piece_board.h"
 
 using piecetest::Piece;
@@ -38,6 +39,19 @@ std::map<const Grid*, double> ArrivalTimes(PieceBoard& b, float limit = 1.f) {
         }
     }
     return arrived;
+}
+
+// Heights of the frame's inner edge above and below a cell where the board lays it (a portal
+// moved onto a cell's own node in these boards shifts the cell, not the board's rows), where
+// entering pieces come into view.
+float CellY(PieceBoard& b, int column, int row) {
+    return b.board->TransformPoint(tbtest::CentredCellPosition(column, row, b.width, b.height)).y;
+}
+float EdgeAbove(PieceBoard& b, int column, int row) {
+    return CellY(b, column, row) + BorderData::FRAME_INNER_EDGE;
+}
+float EdgeBelow(PieceBoard& b, int column, int row) {
+    return CellY(b, column, row) - BorderData::FRAME_INNER_EDGE;
 }
 
 }  // namespace
@@ -181,6 +195,45 @@ TEST(Gravity, ColumnOfNineRefillsAsOneColumn) {
     }
 }
 
+// New pieces are hidden above the frame on top of their spawner, also where the spawner stands
+// below a hole, and are drawn whole once they rest.
+TEST(Gravity, NewPiecesComeIntoViewFromUnderTheFrameAboveTheirSpawner) {
+    PieceBoard b({"#.", "..", ".."});
+    b.MakeSpawner(0, 1);
+    b.MakeSpawner(1, 2);
+    b.PrepareGravity();
+    ASSERT_GT(b.tileSpawner->SpawnTiles(Grid::BOTTOM), 0.f);
+    const std::vector<std::tuple<int, int, float>> pieces = {{0, 0, EdgeAbove(b, 0, 1)},
+                                                             {0, 1, EdgeAbove(b, 0, 1)},
+                                                             {1, 0, EdgeAbove(b, 1, 2)},
+                                                             {1, 1, EdgeAbove(b, 1, 2)},
+                                                             {1, 2, EdgeAbove(b, 1, 2)}};
+    int hidden = 0;  // frames in which a shown piece reached above its edge
+    for (int frame = 0; frame < 60 && !b.map->processingGrids.empty(); ++frame) {
+        for (const auto& [column, row, edge] : pieces) {
+            const tb::Node& n = b.PieceAt(column, row)->node();
+            if (!b.PieceAt(column, row)->isMoving) continue;
+            ASSERT_TRUE(n.clip.has_value()) << column << "," << row;
+            EXPECT_NEAR(n.clip->max.y, edge, 1e-4) << column << "," << row;
+            EXPECT_LT(n.clip->min.y, -1000.f);
+            if (n.ActiveInHierarchy() && n.WorldPosition().y + 0.5f > edge) ++hidden;
+        }
+        b.Frame();
+    }
+    EXPECT_GT(hidden, 0) << "the pieces start above the frame";
+    b.RunUntilStill();
+    b.Run(0.3f);
+    for (const auto& [column, row, edge] : pieces)
+        EXPECT_FALSE(b.PieceAt(column, row)->node().clip.has_value()) << column << "," << row;
+
+    // A piece falling inside the board is never hidden.
+    b.Remove(1, 0);
+    Tile* falling = b.PieceAt(1, 1);
+    b.tileSpawner->ShrinkTiles(Grid::BOTTOM, false);
+    EXPECT_EQ(b.PieceAt(1, 0), falling);
+    EXPECT_FALSE(falling->node().clip.has_value());
+}
+
 TEST(Gravity, LandingDipsPastTheCentreAndSquashes) {
     PieceBoard b({"R", ".", "."});
     b.PrepareGravity();
@@ -188,8 +241,8 @@ TEST(Gravity, LandingDipsPastTheCentreAndSquashes) {
     EXPECT_NEAR(b.tileSpawner->ShrinkTiles(Grid::BOTTOM, false), 2 * kStep, 1e-5);
     // Stretched along the fall.
     b.Run(0.1f);
-    EXPECT_NEAR(piece->node().localScale.x, 0.7f, 1e-3);
-    EXPECT_NEAR(piece->node().localScale.y, 1.3f, 1e-3);
+    EXPECT_NEAR(piece->node().localScale.x, 1 - GameConstants::TILE_SCALE_DROP, 1e-3);
+    EXPECT_NEAR(piece->node().localScale.y, 1 + GameConstants::TILE_SCALE_DROP, 1e-3);
     // Arrived (0.12 s), then dipping a fifth of a cell below the centre (0.1 s later).
     b.Run(0.12f);
     EXPECT_TRUE(b.map->processingGrids.empty());
@@ -326,12 +379,21 @@ TEST(Gravity, PieceFallsThroughAPortalInTwoLegs) {
     b.Run(0.06f);  // half way down the first leg: beside the outlet, level with the inlet
     EXPECT_NEAR(n.localPosition.x, -1.f, 1e-3);
     EXPECT_NEAR(n.localPosition.y, 0.f, 0.02f);
+    // It sinks out of sight under the frame below the inlet...
+    ASSERT_TRUE(n.clip.has_value());
+    EXPECT_NEAR(n.clip->min.y, EdgeBelow(b, 0, 0), 1e-4);
+    EXPECT_GT(n.clip->max.y, 1000.f);
     b.Run(0.09f);  // half way down the second leg, above the outlet
     EXPECT_NEAR(n.localPosition.x, 0.f, 1e-3);
     EXPECT_NEAR(n.localPosition.y, 0.5f, 0.02f);
+    // ... and comes into view from under the frame above the outlet.
+    ASSERT_TRUE(n.clip.has_value());
+    EXPECT_NEAR(n.clip->max.y, EdgeAbove(b, 1, 0), 1e-4);
+    EXPECT_LT(n.clip->min.y, -1000.f);
     const auto arrived = ArrivalTimes(b);
     ASSERT_EQ(arrived.size(), 1u);
     EXPECT_NEAR(arrived.begin()->second, 0.03, 0.006);
+    EXPECT_FALSE(n.clip.has_value());
 }
 
 TEST(Gravity, RefillThroughAPortal) {
@@ -345,9 +407,20 @@ TEST(Gravity, RefillThroughAPortal) {
     for (auto [column, row] : std::vector<std::pair<int, int>>{{1, 0}, {0, 0}, {0, 1}}) {
         EXPECT_NE(b.PieceAt(column, row), nullptr) << column << "," << row;
     }
+    // On its way to the inlet the outlet's piece is hidden both above the spawner's frame and
+    // below the inlet's.
+    Tile* through = b.PieceAt(1, 0);
+    const double spawned = b.Now();
+    while (!through->node().ActiveInHierarchy())
+        b.Frame();
+    b.Frame();
+    ASSERT_TRUE(through->node().clip.has_value());
+    EXPECT_NEAR(through->node().clip->max.y, EdgeAbove(b, 0, 1), 1e-4);
+    EXPECT_NEAR(through->node().clip->min.y, EdgeBelow(b, 0, 0), 1e-4);
+    const double stepped = b.Now() - spawned;
     const auto arrived = ArrivalTimes(b);
-    EXPECT_NEAR(arrived.at(b.At(1, 0)), 4 * kStep, 0.006);
-    EXPECT_NEAR(arrived.at(b.At(0, 0)), 3 * kStep, 0.006);
+    EXPECT_NEAR(arrived.at(b.At(1, 0)) + stepped, 4 * kStep, 0.006);
+    EXPECT_NEAR(arrived.at(b.At(0, 0)) + stepped, 3 * kStep, 0.006);
     b.RunUntilStill();
     b.Run(0.3f);
     EXPECT_NEAR(b.PieceAt(1, 0)->node().localPosition.y, 0.f, 1e-4);

@@ -242,11 +242,18 @@ TEST(Hud, BossGoalsSayWhatEachPieceTakesAndHowManyHitsAreLeft) {
     tb::Node* firstGoal = boss->Goal_Boss->Child(0);
     ASSERT_NE(firstGoal->Find("Hit"), nullptr);
     EXPECT_EQ(firstGoal->Find("Hit")->text->text, "-5");
-    // 350 health, 5 a hit.
+    // The level's health, 5 a hit: down to its last point, then past it.
+    const int health = static_cast<int>(Contance::bossMaxHealth);
+    ASSERT_GT(health, 10);
+    ASSERT_EQ(health % 5, 0);
     const struct {
         float damage;
         std::string shown;
-    } cases[] = {{0, "70 hits"}, {5, "69 hits"}, {344, "1 hit"}, {1, ""}, {50, ""}};
+    } cases[] = {{0, std::to_string(health / 5) + " hits"},
+                 {5, std::to_string(health / 5 - 1) + " hits"},
+                 {static_cast<float>(health - 6), "1 hit"},
+                 {1, ""},
+                 {50, ""}};
     for (const auto& c : cases) {
         if (c.damage > 0) boss->HandleHealth(c.damage);
         EXPECT_EQ(boss->hitsLeft->text->text, c.shown) << c.damage;

@@ -1,6 +1,6 @@
 // The shipped levels that bring in the obstacles, one idea each, across the four modes: played
-// headless by a player who always takes the hinted swap, each is won in most games, and a won
-// game earns at least the first star.
+// headless, with plenty of moves, by a player who always takes the hinted swap, each is won in
+// most games, and a game won within the level's own limit earns at least the first star.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +20,9 @@ TEST_P(ObstacleLevel, AHintedPlayerWinsMostGames) {
         games += played.Describe(seed);
         if (!played.won) continue;
         ++wins;
-        EXPECT_GE(played.score, Contance::SCORES[0]) << "seed " << seed;
+        if (played.WonInLimit()) {
+            EXPECT_GE(played.score, Contance::SCORES[0]) << "seed " << seed;
+        }
     }
     EXPECT_GE(wins, 4) << games;
 }

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/node.h"
+#include "platform/renderer.h"
 
 namespace {
 
@@ -366,6 +369,48 @@ TEST(SceneComponents, DestroyRemovesTheSubtreeAtTheEndOfTheFrame) {
 
 // Lives for the whole run, like the game's process-wide records.
 int gLevelNumber = 0;
+
+// --- drawing ------------------------------------------------------------------------------
+
+// A clip set on a node holds for its whole subtree; a child's own clip narrows it, a subtree
+// clipped to nothing is not drawn, and nodes outside the clipped subtree are drawn unclipped.
+TEST(SceneDrawing, ClipRectsReachTheDrawCommandsOfTheirSubtree) {
+    Stage stage;
+    Node* board = stage.root().CreateChild("board");
+    board->clip = tb::ClipRect::Below(4.5f);
+    Node* piece = board->CreateChild("piece");
+    piece->AddSprite("candy_red");
+    Node* mark = piece->CreateChild("mark");
+    mark->AddSprite("mark");
+    mark->clip = tb::ClipRect{{-1, -10}, {1, 10}};
+    Node* gone = board->CreateChild("gone");
+    gone->clip = tb::ClipRect::Above(5.f);  // nothing is both below 4.5 and above 5
+    gone->AddSprite("candy_blue");
+    gone->CreateChild("under")->AddSprite("candy_green");
+    stage.root().CreateChild("hud")->AddSprite("score");
+
+    std::vector<tb::DrawCommand> drawn;
+    stage.engine.scenes().Active()->CollectDrawCommands(drawn);
+    std::map<std::string, std::optional<tb::ClipRect>> clips;
+    for (const tb::DrawCommand& c : drawn)
+        clips[c.node->name()] = c.clip;
+    ASSERT_EQ(clips.size(), 3u) << "the subtree clipped to nothing is left out";
+    EXPECT_EQ(clips.at("piece"), tb::ClipRect::Below(4.5f));
+    EXPECT_EQ(clips.at("mark"), (tb::ClipRect{{-1, -10}, {1, 4.5f}}));
+    EXPECT_FALSE(clips.at("hud").has_value());
+
+    // Taking the clip away shows the node whole again; a copy keeps its template's clip.
+    board->clip.reset();
+    EXPECT_EQ(piece->Clone()->clip, std::nullopt);
+    EXPECT_EQ(mark->Clone()->clip, mark->clip);
+    drawn.clear();
+    stage.engine.scenes().Active()->CollectDrawCommands(drawn);
+    EXPECT_EQ(drawn.size(), 5u);
+    for (const tb::DrawCommand& c : drawn)
+        if (c.node == piece) {
+            EXPECT_FALSE(c.clip.has_value());
+        }
+}
 
 TEST(SceneManager, ChangingSceneEndsTheOldOneAndBuildsTheNew) {
     Journal journal;

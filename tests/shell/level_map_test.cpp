@@ -299,6 +299,27 @@ TEST_F(LevelMapTest, ADragScrollsWithoutPressingAndATapPresses) {
     EXPECT_FLOAT_EQ(scroll.Position(), scroll.maxY);
 }
 
+// On a screen taller than 9:16 the camera shows more above and below; the map stops scrolling
+// where its first and last backgrounds still reach the screen's bottom and top.
+TEST_F(LevelMapTest, OnATallScreenTheMapsEndsStayOnTheScreensEdges) {
+    SizeScroll& levels = Open();
+    MapScroll& scroll = *levels.scrollRect;
+    const float top = scroll.minY, bottom = scroll.maxY;
+    ASSERT_LT(top, bottom - 10.f);
+    tb::Camera& camera = engine.scenes().Active()->camera;
+    camera.orthographicSize = 10.f;  // a 20:9 screen at the same width
+    Frames(1);
+    EXPECT_FLOAT_EQ(scroll.Position(), bottom - 2.f) << "the content moved up off the gap";
+    scroll.SetPosition(-1000.f);
+    EXPECT_FLOAT_EQ(scroll.Position(), top + 2.f);
+    engine.input().PushWheel(-50);
+    Frames(1);
+    EXPECT_FLOAT_EQ(scroll.Position(), bottom - 2.f);
+    // The bottom background (at the content's origin) has its foot at the foot of the screen.
+    const float foot = scroll.content->WorldPosition().y - SizeScroll::kBackgroundHeight / 2;
+    EXPECT_NEAR(foot, camera.center.y - camera.orthographicSize, 1e-3);
+}
+
 TEST_F(LevelMapTest, ADamagedMapFileShowsANoticeAndNoButtons) {
     struct Case {
         const char* text;

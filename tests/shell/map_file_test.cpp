@@ -42,6 +42,8 @@ TEST(MapFile, ADamagedFileIsRefusedWithAMessageThatSaysWhere) {
     const Case cases[] = {
         {"{\"data\": {\"level\": [", "not valid JSON"},
         {"[]", "\"data\" object"},
+        // A number beyond any double stops the parser another way than a syntax error does.
+        {R"({"data": {"level": [{"numericId": 1e999, "mode": "popsicle"}]}})", "number too large"},
         {R"({"data": {"levels": []}})", "\"level\" array"},
         {R"({"data": {"level": []}})", "no level"},
         {R"({"data": {"level": [7]}})", "level entry 1 is not an object"},

@@ -1,6 +1,6 @@
 // The shipped levels that bring in sugar, watermelons, colour sugar, belts and portals, one idea
-// at a time and across the four modes: played headless by a player who always takes the hinted
-// swap, each is won in most games.
+// at a time and across the four modes: played headless, with plenty of moves, by a player who
+// always takes the hinted swap, each is won in most games.
 #include <gtest/gtest.h>
 
 #include <string>

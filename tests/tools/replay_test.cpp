@@ -144,6 +144,7 @@ TEST(Replay, ABrokenRecordIsRefusedWithExitTwo) {
         {"{", "not JSON"},
         {R"({"format": "tangberry-replay"})", "it has no \"version\""},
         {R"([1, 2])", "it is not a replay"},
+        {R"({"format": 369})", "it is not a replay"},
         {R"({"format": "tangberry-replay", "version": "0.12", "seed": -1})", "\"seed\""},
     };
     for (const auto& [text, message] : cases) {

@@ -10,7 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "board/pooling_manager.h"
+#include "pieces/tile.h"
+#include "platform/engine.h"
+#include "platform/timers.h"
+#include "platform/tween.h"
 #include "support/temp_dir.h"
+#include "tools/game_session.h"
 #include "tools/sim.h"
 
 namespace {
@@ -107,6 +113,54 @@ INSTANTIATE_TEST_SUITE_P(
     Bounds, SoakFaults,
     ::testing::Values(FaultCase{"TurnsRunOut", 2, 120.f, "did not end within 2 turns"},
                       FaultCase{"RestTooShort", 400, 0.05f, "did not come to rest within 0.05 s"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The checks of a board at rest see a piece put back in the pool that something still holds:
+// the game is broken on purpose after every turn's moves, on a piece in the pool.
+struct PoolCase {
+    const char* name;
+    void (*hold)(tb::Engine& engine, tb::Node& piece);
+    const char* what;
+};
+
+class SoakPoolChecks : public ::testing::TestWithParam<PoolCase> {};
+
+TEST_P(SoakPoolChecks, APooledPieceStillHeldIsAFault) {
+    const PoolCase& c = GetParam();
+    SoakOptions options;
+    options.levels = {1};
+    bool held = false;
+    options.afterMoves = [&](GameSession& session, int) {
+        PoolingManager* pool = PoolingManager::poolingManager;
+        if (!pool) return;
+        for (std::vector<Tile*>* list :
+             {&pool->tileList, &pool->tileYellowList, &pool->tileBlueList, &pool->tileRedList,
+              &pool->tileGreenList, &pool->tilePurpleList})
+            if (!list->empty() && list->front()) {
+                c.hold(session.engine(), list->front()->node());
+                held = true;
+                return;
+            }
+    };
+    const SoakReport report = RunSoak(options);
+    ASSERT_TRUE(held) << "the pool never held a piece";
+    ASSERT_EQ(report.faults.size(), 1u);
+    EXPECT_NE(report.faults[0].what.find(c.what), std::string::npos) << report.faults[0].what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Held, SoakPoolChecks,
+    ::testing::Values(PoolCase{"ByATween",
+                               [](tb::Engine& engine, tb::Node& piece) {
+                                   engine.tweens().Scale(piece, {2, 2, 2}, 1000.f);
+                               },
+                               "still being animated"},
+                      PoolCase{"ByADelayedCall",
+                               [](tb::Engine& engine, tb::Node& piece) {
+                                   engine.timers().After(
+                                       1000.f, [] {}, &piece);
+                               },
+                               "delayed call pending"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CommandCase {

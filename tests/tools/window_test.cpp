@@ -389,6 +389,43 @@ TEST(WindowScreenshot, ALevelFillsATallPhoneScreenWithoutBars) {
     }
 }
 
+// The shell's screens on 20:9 and 9:21 phones: their backdrop reaches every edge (a bar would
+// show the scene's clear colour or black), and a dialog's dim covers the whole screen.
+TEST(WindowScreenshot, HomeAndMapFillATallPhoneScreenWithoutBars) {
+    const struct {
+        const char* scene;
+        uint32_t clear;  // the scene's clear colour
+    } scenes[] = {{"Home", 0xf7a8c4u}, {"MapLevel", 0x9ad96bu}};
+    const struct {
+        const char* size;
+        int width, height;
+    } sizes[] = {{"432x960", 432, 960}, {"360x840", 360, 840}};
+    for (const auto& size : sizes) {
+        for (const auto& scene : scenes) {
+            SCOPED_TRACE(std::string(scene.scene) + " " + size.size);
+            Picture shot =
+                Screenshot(40, std::string("--scene ") + scene.scene + " --size " + size.size);
+            ASSERT_EQ(shot.width, size.width);
+            ASSERT_EQ(shot.height, size.height);
+            for (int x : {1, size.width / 2, size.width - 2})
+                for (int y : {1, 8, size.height / 2, size.height - 9, size.height - 2}) {
+                    EXPECT_NE(shot.At(x, y), 0u) << x << "," << y;
+                    EXPECT_NE(shot.At(x, y), scene.clear) << x << "," << y;
+                }
+        }
+        SCOPED_TRACE(std::string("level popup ") + size.size);
+        const std::string shape = std::string(" --size ") + size.size;
+        Picture map = Screenshot(60, "--scene MapLevel" + shape);
+        Picture popup = Screenshot(60, "--scene MapLevel --press level1 --press-frame 5" + shape);
+        ASSERT_FALSE(map.pixels.empty());
+        ASSERT_FALSE(popup.pixels.empty());
+        const auto green = [](uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xff); };
+        for (int y : {1, size.height - 2})
+            for (int x : {1, size.width - 2})
+                EXPECT_LT(green(popup.At(x, y)), green(map.At(x, y))) << x << "," << y;
+    }
+}
+
 TEST(WindowScreenshot, TellsThePlayerOnScreenWhenProgressCannotBeSaved) {
     // A folder with someone's files in it where the preferences file should be: it is left
     // alone, and the player sees that nothing will be kept.
