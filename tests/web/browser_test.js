@@ -225,9 +225,11 @@ async function main() {
     check(state.moves === before.moves - 1,
           'the swap used a move (' + before.moves + ' -> ' + state.moves + ')');
     check(state.score > before.score, 'the swap scored (' + before.score + ' -> ' + state.score + ')');
-    if (measureFrames) console.log('      frame time in play: ' + JSON.stringify(await frameTime(page, 4)));
+    if (measureFrames)
+      console.log('      frame time in play, at rest: ' + JSON.stringify(await frameTime(page, 4)));
 
     // On to the win, the way the game hints.
+    await page.evaluate(() => window.tangberry.resetStats());
     for (let move = 0; move < 60; ++move) {
       state = await dump(page);
       if (state.win || state.popup !== null || state.state !== 'PLAYING') break;
@@ -248,6 +250,9 @@ async function main() {
                        () => window.tangberry.dump().popup === 'win' ||
                              (window.tangberry.dump().win && window.tangberry.settled()), 90))
       return 1;
+    if (measureFrames)
+      console.log('      frame time playing to the win: ' +
+                  JSON.stringify(await page.evaluate(() => window.tangberry.stats())));
     state = await dump(page);
     const stars = state.stars;
     check(stars >= 1, 'the win earned stars (' + stars + ')');
