@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,15 +13,18 @@
 #include "alloc_counter.h"
 #include "board/game_constants.h"
 #include "engine/map_controller.h"
+#include "modes/popup_game.h"
 #include "pieces/tile.h"
 #include "tools/game_session.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+// The time this thread has run: a frame is timed by the work it does, not by how long a busy
+// machine kept the thread waiting in the middle of it.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 SessionOptions ShippedLevel(int level, uint64_t seed = 1) {
@@ -85,7 +88,7 @@ BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
 // --- the heaviest combination ----------------------------------------------------------------
 
 // Two specials swapped together; each iteration plays the whole turn on a fresh board and
-// reports its slowest frame.
+// reports its slowest frame, in thread CPU time.
 void ComboFrame(benchmark::State& state, const char* first, const char* second) {
     const std::string level = ComboLevel(first, second);
     int64_t frames = 0, allocations = 0;
@@ -102,9 +105,9 @@ void ComboFrame(benchmark::State& state, const char* first, const char* second) 
         double worst = 0;
         auto timed = [&] {
             const int64_t at = alloc_counter::Count();
-            const Clock::time_point start = Clock::now();
+            const double start = ThreadSeconds();
             session.Frame();
-            worst = std::max(worst, SecondsSince(start));
+            worst = std::max(worst, ThreadSeconds() - start);
             allocations += alloc_counter::Count() - at;
             ++frames;
         };
@@ -125,8 +128,14 @@ void BM_ComboFrame_TwoRainbows(benchmark::State& state) {
 void BM_ComboFrame_RainbowAndBomb(benchmark::State& state) {
     ComboFrame(state, "rainbow", "bomb_breaker");
 }
-BENCHMARK(BM_ComboFrame_TwoRainbows)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ComboFrame_RainbowAndBomb)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComboFrame_TwoRainbows)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComboFrame_RainbowAndBomb)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMicrosecond);
 
 // --- loading -----------------------------------------------------------------------------------
 
@@ -181,9 +190,12 @@ Played PlayToPopup(int level, uint64_t seed) {
         if (!session.RunUntilRest(120.f)) return played;
         if (ManagerGame::MOVE == movesBefore) return played;
     }
-    for (int i = 0; i < 60 * 120 && session.ShownPopup().empty(); ++i)
+    // Found once: the popups live as long as the level.
+    PopupGame* popup = session.Popup();
+    if (!popup) return played;
+    for (int i = 0; i < 60 * 120 && popup->ShownPopup().empty(); ++i)
         session.Frame();
-    if (session.ShownPopup().empty()) return played;
+    if (popup->ShownPopup().empty()) return played;
     played.gameSeconds = session.Time() - startTime;
     played.frames = session.FrameCount() - startFrame;
     played.allocations = alloc_counter::Count() - before;

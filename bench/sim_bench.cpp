@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -64,6 +65,9 @@ struct PlayResult {
     int swaps = 0;
     std::string script;  // the same game as a driver script
     std::string error;
+    // The game did not settle within two minutes of a swap (as the driver's `rest` waits): counted
+    // and left out of the figures.
+    bool unsettled = false;
 };
 
 // Plays the level by hints until a popup waits for the player, waiting after each swap as the
@@ -100,7 +104,7 @@ PlayResult PlayInProcess(int level, uint64_t seed) {
         const double until = session.engine().clock().time() + 120.0;
         while (!session.LevelSettled()) {
             if (session.engine().clock().time() >= until) {
-                result.error = "the level did not settle after a swap";
+                result.unsettled = true;
                 return result;
             }
             session.Frame();
@@ -117,15 +121,19 @@ PlayResult PlayInProcess(int level, uint64_t seed) {
     return result;
 }
 
-// The same game through the driver; the frame count of its last dump, or nothing.
+// The same game through the driver; the frame count of its last dump, or nothing. `seconds` is
+// the driver's own time, its output's check left out.
 std::optional<int64_t> PlayThroughDriver(int level, uint64_t seed, const std::string& script,
-                                         std::string& error) {
+                                         double& seconds, std::string& error) {
     const std::vector<std::string> args = {
         "--number", std::to_string(level),  "--seed", std::to_string(seed), "--now", kDriverNow,
         "--assets", TANGBERRY_SOURCE_ASSETS};
     std::istringstream in(script);
     std::ostringstream out, err;
-    if (RunSimCommand(args, in, out, err) != 0) {
+    const double start = ThreadSeconds();
+    const int status = RunSimCommand(args, in, out, err);
+    seconds = ThreadSeconds() - start;
+    if (status != 0) {
         error = "the driver failed: " + err.str();
         return std::nullopt;
     }
@@ -146,20 +154,25 @@ void BM_PlayShippedLevel(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     double gameSeconds = 0, inProcess = 0, driver = 0;  // thread CPU seconds
     int64_t frames = 0;
-    int swaps = 0;
+    int swaps = 0, unsettled = 0, games = 0;
     uint64_t seed = 1;
     for (auto _ : state) {
         const double start = ThreadSeconds();
         PlayResult played = PlayInProcess(level, seed);
         const double playedAt = ThreadSeconds();
+        if (played.unsettled) {
+            ++unsettled;
+            ++seed;
+            continue;
+        }
         if (!played.error.empty()) {
             state.SkipWithError(played.error.c_str());
             return;
         }
         std::string error;
+        double driverSeconds = 0;
         const std::optional<int64_t> driverFrames =
-            PlayThroughDriver(level, seed, played.script, error);
-        const double end = ThreadSeconds();
+            PlayThroughDriver(level, seed, played.script, driverSeconds, error);
         if (!driverFrames) {
             state.SkipWithError(error.c_str());
             return;
@@ -169,33 +182,47 @@ void BM_PlayShippedLevel(benchmark::State& state) {
             return;
         }
         inProcess += playedAt - start;
-        driver += end - playedAt;
+        driver += driverSeconds;
+        ++games;
         gameSeconds += played.gameSeconds;
         frames += played.frames;
         swaps += played.swaps;
         ++seed;
     }
+    if (games == 0) {
+        state.SkipWithError("no game settled after every swap");
+        return;
+    }
     state.counters["in_process_game_s_per_s"] = gameSeconds / inProcess;
     state.counters["driver_game_s_per_s"] = gameSeconds / driver;
     state.counters["driver_over_in_process"] = driver / inProcess;
-    state.counters["game_s_per_level"] =
-        benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
-    state.counters["frames_per_level"] =
-        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
-    state.counters["swaps_per_level"] =
-        benchmark::Counter(static_cast<double>(swaps), benchmark::Counter::kAvgIterations);
+    state.counters["game_s_per_level"] = gameSeconds / games;
+    state.counters["frames_per_level"] = static_cast<double>(frames) / games;
+    state.counters["swaps_per_level"] = static_cast<double>(swaps) / games;
+    // Games (seeds) left out because the board never settled after a swap.
+    if (unsettled > 0) state.counters["unsettled_games"] = unsettled;
 }
 
 BENCHMARK(BM_PlayShippedLevel)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
 
+// The CPU time a running process has had so far (the scheduler's count, in nanoseconds), or
+// nothing when it cannot be read.
+std::optional<double> CpuSecondsOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+    double nanoseconds = 0;
+    if (!(stat >> nanoseconds)) return std::nullopt;
+    return nanoseconds * 1e-9;
+}
+
 // A program started with `sim` and the one-line script "dump" on its standard input, timed from
-// the start of the process to the first line it prints; then it is left to finish. The window
-// program runs the same commands with the display libraries loaded, for comparison.
+// the start of the process to the first line it prints (in wall time, and in the CPU time it had
+// by then, which does not depend on what else shares the core); then it is left to finish. The
+// window program runs the same commands with the display libraries loaded, for comparison.
 void StartToFirstDump(benchmark::State& state, const char* program) {
     std::string binary = program;
     std::string sim = "sim", assetsFlag = "--assets", assets = TANGBERRY_SOURCE_ASSETS;
     char* const argv[] = {binary.data(), sim.data(), assetsFlag.data(), assets.data(), nullptr};
-    double childCpu = 0;
+    double childCpu = 0, childCpuToDump = 0;
     for (auto _ : state) {
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
@@ -230,17 +257,20 @@ void StartToFirstDump(benchmark::State& state, const char* program) {
         while (!lineSeen && (got = read(fromChild[0], buffer, sizeof buffer)) > 0)
             lineSeen = std::memchr(buffer, '\n', static_cast<size_t>(got)) != nullptr;
         const Clock::time_point firstLine = Clock::now();
+        const std::optional<double> cpuToFirstLine = CpuSecondsOf(pid);
         while (read(fromChild[0], buffer, sizeof buffer) > 0) {
         }
         close(fromChild[0]);
         int status = 0;
         rusage used{};
         wait4(pid, &status, 0, &used);
-        if (!written || !lineSeen || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!written || !lineSeen || !cpuToFirstLine || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
             state.SkipWithError("the program printed no dump");
             return;
         }
         state.SetIterationTime(Seconds(firstLine - start));
+        childCpuToDump += *cpuToFirstLine;
         childCpu += static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
                     static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) * 1e-6;
     }
@@ -248,6 +278,8 @@ void StartToFirstDump(benchmark::State& state, const char* program) {
     // time varies; this does not).
     state.counters["child_cpu_ms"] =
         benchmark::Counter(childCpu * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["child_cpu_to_dump_ms"] =
+        benchmark::Counter(childCpuToDump * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK_CAPTURE(StartToFirstDump, game_binary, TANGBERRY_BINARY)

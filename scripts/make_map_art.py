@@ -33,10 +33,11 @@ def road_path():
     return d
 
 
-def write(name, body, w, h):
+def write(name, body, w, h, top=0):
+    """`top` is the picture's first row: a backdrop drawn beyond its 9:16 screen starts above 0."""
     with open(os.path.join(ART, name + ".svg"), "w") as f:
         f.write('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
-                'viewBox="0 0 %d %d">\n' % (w, h, w, h))
+                'viewBox="0 %d %d %d">\n' % (w, h, top, w, h))
         f.write(body)
         f.write("</svg>\n")
 
@@ -472,7 +473,11 @@ def play_button():
 
 def home_background():
     rnd = random.Random("home")
-    out = ['<defs>\n'
+    # A 9:16 screen shows rows 0-960; the sky goes on above and the ground below, so that the
+    # picture reaches the edges of screens up to 9:21 (150 more rows at each end).
+    out = ['<!-- A 9:16 screen shows the middle 960 rows; the sky above and the ground below '
+           'reach the edges of screens up to 9:21. -->\n'
+           '<defs>\n'
            '<linearGradient id="sky" x1="0" y1="0" x2="0" y2="960" gradientUnits="userSpaceOnUse">'
            '<stop offset="0" stop-color="#ffe9a8"/><stop offset="0.35" stop-color="#ffb3c8"/>'
            '<stop offset="0.75" stop-color="#ff7fa8"/><stop offset="1" stop-color="#e0508a"/>'
@@ -480,13 +485,15 @@ def home_background():
            '<radialGradient id="glow" cx="270" cy="330" r="420" gradientUnits="userSpaceOnUse">'
            '<stop offset="0" stop-color="#fffbe6" stop-opacity="0.8"/>'
            '<stop offset="1" stop-color="#ffffff" stop-opacity="0"/></radialGradient>\n'
-           '<linearGradient id="hill1" x1="0" y1="0" x2="0" y2="1"><stop offset="0" '
+           '<linearGradient id="hill1" x1="0" y1="660" x2="0" y2="960" '
+           'gradientUnits="userSpaceOnUse"><stop offset="0" '
            'stop-color="#9be37a"/><stop offset="1" stop-color="#4fb04a"/></linearGradient>\n'
-           '<linearGradient id="hill2" x1="0" y1="0" x2="0" y2="1"><stop offset="0" '
+           '<linearGradient id="hill2" x1="0" y1="765" x2="0" y2="960" '
+           'gradientUnits="userSpaceOnUse"><stop offset="0" '
            'stop-color="#7fd35f"/><stop offset="1" stop-color="#3a9a3e"/></linearGradient>\n'
            '</defs>\n',
-           '<rect width="540" height="960" fill="url(#sky)"/>\n',
-           '<rect width="540" height="960" fill="url(#glow)"/>\n']
+           '<rect y="-150" width="540" height="1260" fill="url(#sky)"/>\n',
+           '<rect y="-150" width="540" height="1260" fill="url(#glow)"/>\n']
     out.append(cloud(90, 110, 1.1, 0.7))
     out.append(cloud(450, 190, 0.9, 0.6))
     out.append(cloud(380, 60, 0.7, 0.5))
@@ -494,10 +501,10 @@ def home_background():
         out.append('<circle cx="%.0f" cy="%.0f" r="%.1f" fill="#ffffff" opacity="%.2f"/>' % (
             rnd.uniform(0, 540), rnd.uniform(0, 640), rnd.uniform(1.5, 4), rnd.uniform(0.2, 0.6)))
     out.append("\n")
-    out.append('<path d="M-10 700 C90 640 200 680 280 720 C360 680 460 630 550 680 L550 960 '
-               'L-10 960 Z" fill="url(#hill1)"/>\n')
-    out.append('<path d="M-10 790 C110 750 220 800 320 790 C420 780 480 760 550 770 L550 960 '
-               'L-10 960 Z" fill="url(#hill2)"/>\n')
+    out.append('<path d="M-10 700 C90 640 200 680 280 720 C360 680 460 630 550 680 L550 1110 '
+               'L-10 1110 Z" fill="url(#hill1)"/>\n')
+    out.append('<path d="M-10 790 C110 750 220 800 320 790 C420 780 480 760 550 770 L550 1110 '
+               'L-10 1110 Z" fill="url(#hill2)"/>\n')
     out.append(lollipop_tree(60, 700, 1.5, "#ff6f91", "#ffffff"))
     out.append(lollipop_tree(480, 690, 1.4, "#ffb31f", "#fff6d0"))
     out.append(candy_cane(130, 820, 1.2))
@@ -506,7 +513,7 @@ def home_background():
     for x, y, c in ((40, 880, "#ffffff"), (190, 900, "#ffe066"), (350, 880, "#ffffff"),
                     (500, 900, "#ff9fc4")):
         out.append(flower(x, y, 1.4, c))
-    write("home_bg", "".join(out), 540, 960)
+    write("home_bg", "".join(out), 540, 1260, top=-150)
 
 
 def main():

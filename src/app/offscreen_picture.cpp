@@ -56,6 +56,7 @@ OffscreenPicture::OffscreenPicture(Engine& engine, int width, int height)
     }
     parts_->renderer =
         std::make_unique<SdlRenderer>(parts_->canvas->renderer(), engine.resources());
+    parts_->renderer->KeepUnchangedStart(SDL_PIXELFORMAT_RGB888);
     engine.SetRenderer(parts_->renderer.get());
     ok_ = true;
 }

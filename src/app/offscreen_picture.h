@@ -26,6 +26,7 @@ class SoftwareCanvas {
 
     // Null, with error() saying why, when the canvas could not be made.
     SDL_Renderer* renderer() const { return renderer_; }
+    SDL_Surface* surface() const { return surface_; }
     const std::string& error() const { return error_; }
 
   private:

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <type_traits>
 
 #include "platform/log.h"
 #include "platform/node.h"
@@ -18,7 +19,16 @@ namespace {
 // only when their on-screen size moves to another bucket.
 constexpr uint64_t kTextTextureLifetime = 120;
 constexpr uint64_t kPictureTextureLifetime = 600;
+// Rasters at a drawn size go sooner: a picture that settles at many sizes in turn (a slow
+// zoom) leaves one behind at each.
+constexpr uint64_t kExactTextureLifetime = 120;
+// Frames a picture must be drawn at one size before it gets a raster of that size.
+constexpr uint64_t kSteadyFrames = 6;
 constexpr size_t kMaxTextTextures = 384;
+// Frames a font may go unused before it is closed.
+constexpr uint64_t kFontLifetime = 300;
+// The rasters of vector art kept at once, in screens of pixels.
+constexpr size_t kRasterBudgetScreens = 4;
 constexpr int kMaxRasterSize = 4096;
 
 Uint8 ToByte(float v) {
@@ -126,6 +136,13 @@ void SdlRenderer::RequestCapture(std::filesystem::path file) {
     captureWritten_ = false;
 }
 
+void SdlRenderer::KeepUnchangedStart(Uint32 pixelFormat) {
+    keepStart_ = true;
+    keptFormat_ = pixelFormat;
+    kept_.reset();
+    keptKeys_.clear();
+}
+
 void SdlRenderer::BeginFrame(const Camera& camera) {
     ++frame_;
     camera_ = camera;
@@ -134,20 +151,24 @@ void SdlRenderer::BeginFrame(const Camera& camera) {
         outputH_ = camera.pixelHeight;
     }
     viewport_ = FitViewport(camera.pixelWidth, camera.pixelHeight, outputW_, outputH_);
+    pictureClip_ = {
+        static_cast<int>(std::floor(viewport_.x)), static_cast<int>(std::floor(viewport_.y)),
+        static_cast<int>(std::ceil(viewport_.w)), static_cast<int>(std::ceil(viewport_.h))};
+    commands_.clear();
+    if (!keepStart_) DrawBackground();
+}
 
+void SdlRenderer::DrawBackground() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
 
     // Nothing is drawn into the bars around the picture.
-    viewportClip_ = SDL_Rect{
-        static_cast<int>(std::floor(viewport_.x)), static_cast<int>(std::floor(viewport_.y)),
-        static_cast<int>(std::ceil(viewport_.w)), static_cast<int>(std::ceil(viewport_.h))};
-    SDL_RenderSetClipRect(renderer_, &viewportClip_);
+    SDL_RenderSetClipRect(renderer_, &pictureClip_);
     activeClip_.reset();
     clipEmpty_ = false;
-    SDL_Color bg = ToSdl(camera.background);
+    SDL_Color bg = ToSdl(camera_.background);
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_FRect full{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
     SDL_RenderFillRectF(renderer_, &full);
@@ -157,17 +178,17 @@ void SdlRenderer::BeginFrame(const Camera& camera) {
 bool SdlRenderer::ApplyClip(const std::optional<ClipRect>& clip) {
     if (clip == activeClip_) return !clipEmpty_;
     activeClip_ = clip;
-    SDL_Rect rect = viewportClip_;
+    SDL_Rect rect = pictureClip_;
     if (clip) {
         // World rectangle to output pixels (y down), inside the picture's own area.
         const Vec2 topLeft = WorldToOutput({clip->min.x, clip->max.y});
         const Vec2 bottomRight = WorldToOutput({clip->max.x, clip->min.y});
-        const float left = std::max(topLeft.x, static_cast<float>(viewportClip_.x));
-        const float top = std::max(topLeft.y, static_cast<float>(viewportClip_.y));
+        const float left = std::max(topLeft.x, static_cast<float>(pictureClip_.x));
+        const float top = std::max(topLeft.y, static_cast<float>(pictureClip_.y));
         const float right =
-            std::min(bottomRight.x, static_cast<float>(viewportClip_.x + viewportClip_.w));
+            std::min(bottomRight.x, static_cast<float>(pictureClip_.x + pictureClip_.w));
         const float bottom =
-            std::min(bottomRight.y, static_cast<float>(viewportClip_.y + viewportClip_.h));
+            std::min(bottomRight.y, static_cast<float>(pictureClip_.y + pictureClip_.h));
         rect.x = static_cast<int>(std::lround(left));
         rect.y = static_cast<int>(std::lround(top));
         rect.w = std::max(0, static_cast<int>(std::lround(right)) - rect.x);
@@ -179,6 +200,13 @@ bool SdlRenderer::ApplyClip(const std::optional<ClipRect>& clip) {
 }
 
 void SdlRenderer::Draw(const DrawCommand& command) {
+    if (keepStart_)
+        commands_.push_back(command);
+    else
+        DrawCommandNow(command);
+}
+
+void SdlRenderer::DrawCommandNow(const DrawCommand& command) {
     if (!ApplyClip(command.clip)) return;
     switch (command.kind) {
         case DrawKind::Sprite:
@@ -197,10 +225,190 @@ void SdlRenderer::Draw(const DrawCommand& command) {
 }
 
 void SdlRenderer::EndFrame() {
+    if (keepStart_) DrawFrame();
     if (captureFile_) Capture();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderPresent(renderer_);
     EvictUnused();
+}
+
+// --- the unchanged start of the frame ---------------------------------------------------------
+
+namespace {
+
+// FNV-1a over the bytes of plain values and strings.
+struct Digest {
+    uint64_t value = 0xcbf29ce484222325ull;
+    void Bytes(const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            value = (value ^ bytes[i]) * 0x100000001b3ull;
+    }
+    template <typename T>
+    void Add(const T& plain) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&plain, sizeof plain);
+    }
+    void Add(const std::string& text) {
+        Add(text.size());
+        Bytes(text.data(), text.size());
+    }
+    void Add(Vec2 v) {
+        Add(v.x);
+        Add(v.y);
+    }
+    void Add(Color c) {
+        Add(c.r);
+        Add(c.g);
+        Add(c.b);
+        Add(c.a);
+    }
+};
+
+}  // namespace
+
+uint64_t SdlRenderer::CommandKey(const DrawCommand& command) const {
+    Digest d;
+    d.Add(command.kind);
+    d.Add(command.position);
+    d.Add(command.scale);
+    d.Add(command.rotation);
+    d.Add(command.clip.has_value());
+    if (command.clip) {
+        d.Add(command.clip->min);
+        d.Add(command.clip->max);
+    }
+    switch (command.kind) {
+        case DrawKind::Sprite:
+            if (const SpriteRenderer* s = command.sprite) {
+                d.Add(s->picture);
+                d.Add(s->color);
+                d.Add(s->size);
+                d.Add(s->flipX);
+                d.Add(s->flipY);
+            }
+            break;
+        case DrawKind::Text:
+            if (const TextRenderer* t = command.text) {
+                d.Add(t->text);
+                d.Add(t->font);
+                d.Add(t->size);
+                d.Add(t->color);
+                d.Add(t->outline);
+                d.Add(t->align);
+            }
+            break;
+        case DrawKind::Image:
+            if (const ImageRenderer* i = command.image) {
+                d.Add(i->picture);
+                d.Add(i->color);
+                d.Add(i->size);
+                d.Add(i->fillAmount);
+                d.Add(i->fill);
+            }
+            break;
+        case DrawKind::Particles:
+            // Live particles move every frame: never the same as the frame before.
+            d.Add(frame_);
+            d.Add(command.particles);
+            break;
+    }
+    return d.value;
+}
+
+// A picture that gets a sharper raster (its size has settled) changes the pixels of a command
+// that is otherwise the same, so the raster is part of what a command draws. Asking for it also
+// keeps a kept command's raster from being dropped as unused.
+uint64_t SdlRenderer::RasterOf(const DrawCommand& command) {
+    const std::string* picture = nullptr;
+    Vec2 size;
+    if (command.kind == DrawKind::Sprite && command.sprite) {
+        picture = &command.sprite->picture;
+        size = command.sprite->size;
+    } else if (command.kind == DrawKind::Image && command.image) {
+        picture = &command.image->picture;
+        size = command.image->size;
+    }
+    if (!picture || picture->empty()) return 0;
+    const float w = WorldToOutputLength(size.x * std::fabs(command.scale.x));
+    const float h = WorldToOutputLength(size.y * std::fabs(command.scale.y));
+    if (w < 0.5f || h < 0.5f) return 0;
+    const CachedTexture* texture = PictureTexture(*picture, w, h);
+    return texture ? texture->serial * 0x9e3779b97f4a7c15ull : 0;
+}
+
+uint64_t SdlRenderer::FrameKey() const {
+    Digest d;
+    d.Add(camera_.center);
+    d.Add(camera_.orthographicSize);
+    d.Add(camera_.pixelWidth);
+    d.Add(camera_.pixelHeight);
+    d.Add(camera_.background);
+    d.Add(outputW_);
+    d.Add(outputH_);
+    return d.value;
+}
+
+void SdlRenderer::DrawFrame() {
+    const size_t count = commands_.size();
+    keys_.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        keys_[i] = CommandKey(commands_[i]) ^ RasterOf(commands_[i]);
+    const uint64_t frameKey = FrameKey();
+
+    // How much of the start of this frame the frame before drew the same.
+    size_t same = 0;
+    if (frameKey == previousFrameKey_)
+        while (same < count && same < previousKeys_.size() && keys_[same] == previousKeys_[same])
+            ++same;
+    const bool keptStillFits = kept_ && frameKey == keptFrameKey_ && keptKeys_.size() <= count &&
+                               std::equal(keptKeys_.begin(), keptKeys_.end(), keys_.begin());
+
+    size_t start = 0;
+    if (keptStillFits && same <= keptKeys_.size()) {
+        start = keptKeys_.size();
+    } else if (same > 0) {
+        // Draw the unchanged start into the kept picture, then use it.
+        if (!kept_ || keptW_ != outputW_ || keptH_ != outputH_) {
+            kept_.reset(SDL_CreateTexture(renderer_, keptFormat_, SDL_TEXTUREACCESS_TARGET,
+                                          outputW_, outputH_));
+            keptW_ = outputW_;
+            keptH_ = outputH_;
+        }
+        keptKeys_.clear();
+        if (kept_ && SDL_SetRenderTarget(renderer_, kept_.get()) == 0) {
+            DrawBackground();
+            for (size_t i = 0; i < same; ++i)
+                DrawCommandNow(commands_[i]);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            keptKeys_.assign(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(same));
+            keptFrameKey_ = frameKey;
+            start = same;
+        } else {
+            kept_.reset();
+        }
+    } else {
+        keptKeys_.clear();
+    }
+
+    if (start > 0) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetTextureBlendMode(kept_.get(), SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer_, kept_.get(), nullptr, nullptr);
+        SDL_RenderSetClipRect(renderer_, &pictureClip_);
+        activeClip_.reset();
+        clipEmpty_ = false;
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    } else {
+        DrawBackground();
+    }
+    for (size_t i = start; i < count; ++i)
+        DrawCommandNow(commands_[i]);
+    keptDrawn_ = start;
+    previousKeys_.swap(keys_);
+    previousFrameKey_ = frameKey;
+    // The commands point into this frame's scene, which may change before the next.
+    commands_.clear();
 }
 
 Vec2 SdlRenderer::WindowToCamera(Vec2 windowPoint) const {
@@ -263,6 +471,7 @@ const SdlRenderer::CachedTexture* SdlRenderer::PictureTexture(const std::string&
                 made.texture.reset(SDL_CreateTextureFromSurface(renderer_, image.get()));
                 made.width = image->w;
                 made.height = image->h;
+                made.serial = ++rasters_;
                 if (made.texture) {
                     SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
                     pictures_[{name, 0}] = std::move(made);
@@ -278,12 +487,27 @@ const SdlRenderer::CachedTexture* SdlRenderer::PictureTexture(const std::string&
     }
     if (source->broken) return nullptr;
 
-    // Bitmaps have one texture; vector art is rasterised at the bucket of its drawn size.
+    // Bitmaps have one texture. Vector art is rasterised at the size it is drawn, once that
+    // size has held for a few frames; a size in motion (a picture growing, shrinking or
+    // pulsing) borrows the raster of the bucket above it meanwhile, so that a tween does not
+    // rasterise every frame.
     int bucket = 0;
+    bool steady = false;
     if (source->svg) {
-        float k = std::max(pixelW / source->naturalW, pixelH / source->naturalH);
-        bool wide = source->naturalW >= source->naturalH;
-        bucket = SizeBucket((wide ? source->naturalW : source->naturalH) * std::max(k, 0.01f));
+        const float k = std::max(pixelW / source->naturalW, pixelH / source->naturalH);
+        const bool wide = source->naturalW >= source->naturalH;
+        const float major = (wide ? source->naturalW : source->naturalH) * std::max(k, 0.01f);
+        const int exact = std::clamp(static_cast<int>(std::lround(major)), 1, kMaxRasterSize);
+        auto found = pictures_.find({name, exact});
+        if (found != pictures_.end()) {
+            found->second.lastUsed = frame_;
+            return &found->second;
+        }
+        SizeSeen& seen = sizesSeen_[{name, exact}];
+        if (seen.last + 1 < frame_) seen.first = frame_;
+        seen.last = frame_;
+        steady = frame_ - seen.first >= kSteadyFrames;
+        bucket = steady ? exact : SizeBucket(major);
     }
     auto found = pictures_.find({name, bucket});
     if (found != pictures_.end()) {
@@ -309,6 +533,8 @@ const SdlRenderer::CachedTexture* SdlRenderer::PictureTexture(const std::string&
     made.width = raster->w;
     made.height = raster->h;
     made.lastUsed = frame_;
+    made.exact = steady;
+    made.serial = ++rasters_;
     auto [it, inserted] = pictures_.emplace(std::make_pair(name, bucket), std::move(made));
     return &it->second;
 }
@@ -351,6 +577,12 @@ void SdlRenderer::Blit(const CachedTexture& texture, Vec2 center, float w, float
     SDL_Color c = ToSdl(tint);
     SDL_SetTextureColorMod(texture.texture.get(), c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture.texture.get(), c.a);
+    // Art rasterised at its drawn size is copied pixel for pixel rather than resampled by a
+    // fraction of a pixel.
+    if (std::fabs(w - texture.width) < 1.f && std::fabs(h - texture.height) < 1.f) {
+        w = static_cast<float>(texture.width);
+        h = static_cast<float>(texture.height);
+    }
     SDL_FRect dst{center.x - w / 2, center.y - h / 2, w, h};
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     if (flip == 0 && degrees == 0) {
@@ -396,7 +628,10 @@ void SdlRenderer::DrawSprite(const DrawCommand& command) {
 
 TTF_Font* SdlRenderer::Font(const std::string& name, int pointSize, int outline) {
     auto key = std::make_tuple(name, pointSize, outline);
-    if (auto found = fonts_.find(key); found != fonts_.end()) return found->second.get();
+    if (auto found = fonts_.find(key); found != fonts_.end()) {
+        found->second.lastUsed = frame_;
+        return found->second.font.get();
+    }
     TTF_Font* font = nullptr;
     if (auto path = resources_.FontPath(name)) {
         font = TTF_OpenFont(path->string().c_str(), pointSize);
@@ -405,7 +640,9 @@ TTF_Font* SdlRenderer::Font(const std::string& name, int pointSize, int outline)
     }
     if (font && outline > 0) TTF_SetFontOutline(font, outline);
     if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    fonts_[key].reset(font);
+    OpenFont& opened = fonts_[key];
+    opened.font.reset(font);
+    opened.lastUsed = frame_;
     return font;
 }
 
@@ -641,6 +878,13 @@ void SdlRenderer::DrawParticles(const DrawCommand& command) {
 
 // --- housekeeping ----------------------------------------------------------------------------
 
+size_t SdlRenderer::RasterPixels() const {
+    size_t pixels = 0;
+    for (const auto& [key, raster] : pictures_)
+        if (key.second != 0) pixels += static_cast<size_t>(raster.width) * raster.height;
+    return pixels;
+}
+
 void SdlRenderer::EvictUnused() {
     auto expire = [this](auto& cache, uint64_t lifetime) {
         for (auto it = cache.begin(); it != cache.end();) {
@@ -651,15 +895,41 @@ void SdlRenderer::EvictUnused() {
         }
     };
     if (frame_ % 30 == 0) {
+        std::erase_if(sizesSeen_,
+                      [this](const auto& entry) { return entry.second.last + 1 < frame_; });
         expire(texts_, kTextTextureLifetime);
         // Bitmaps (bucket 0) are loaded once and kept.
         for (auto it = pictures_.begin(); it != pictures_.end();) {
-            if (it->first.second != 0 && frame_ - it->second.lastUsed > kPictureTextureLifetime)
+            const uint64_t lifetime =
+                it->second.exact ? kExactTextureLifetime : kPictureTextureLifetime;
+            if (it->first.second != 0 && frame_ - it->second.lastUsed > lifetime)
                 it = pictures_.erase(it);
             else
                 ++it;
         }
     }
+    // Rasters of vector art are kept within a budget of a few screens' worth of pixels: a burst
+    // of effects or a popup zooming in leaves large rasters behind that may never be drawn
+    // again. The least recently drawn go first; none that this frame drew.
+    const size_t budget = static_cast<size_t>(std::max(outputW_, 1)) *
+                          static_cast<size_t>(std::max(outputH_, 1)) * kRasterBudgetScreens;
+    size_t pixels = RasterPixels();
+    while (pixels > budget) {
+        auto oldest = pictures_.end();
+        for (auto it = pictures_.begin(); it != pictures_.end(); ++it)
+            if (it->first.second != 0 && it->second.lastUsed != frame_ &&
+                (oldest == pictures_.end() || it->second.lastUsed < oldest->second.lastUsed))
+                oldest = it;
+        if (oldest == pictures_.end()) break;
+        pixels -= static_cast<size_t>(oldest->second.width) * oldest->second.height;
+        pictures_.erase(oldest);
+    }
+    // Fonts are opened at each size text is drawn at; text that zooms opens many, each with its
+    // glyphs. Those not used for a while are closed (one that is asked for again is reopened).
+    if (frame_ % 30 == 0)
+        std::erase_if(fonts_, [this](const auto& entry) {
+            return frame_ - entry.second.lastUsed > kFontLifetime;
+        });
     // A burst of changing texts within one second drops the oldest first.
     while (texts_.size() > kMaxTextTextures) {
         auto oldest = std::min_element(

@@ -72,6 +72,17 @@ class SdlRenderer : public Renderer {
     // Whether the last requested capture was written.
     bool CaptureWritten() const { return captureWritten_; }
 
+    // For a software renderer drawing into pixels of `pixelFormat`: what a frame draws first and
+    // the frame before drew the same (the background, the board's cells and frame, anything
+    // that stands still below what moves) is kept as a picture and copied in one go, and drawn
+    // again only when part of it changes. The picture is the same as when it is drawn piece by
+    // piece, since it is drawn the same way into pixels of the same kind.
+    void KeepUnchangedStart(Uint32 pixelFormat);
+    // The pixels of vector art rasterised and kept, at most a few screens' worth.
+    size_t RasterPixels() const;
+    // How many of the last frame's commands came from the kept picture.
+    size_t KeptCommandsLastFrame() const { return keptDrawn_; }
+
     // A point in window coordinates (as mouse events give them) to the camera's pixel space,
     // through the letterboxing of the last frame.
     Vec2 WindowToCamera(Vec2 windowPoint) const;
@@ -82,6 +93,11 @@ class SdlRenderer : public Renderer {
         TexturePtr texture;
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
+        bool exact = false;   // rasterised at the size it is drawn, not at a bucket's
+        uint64_t serial = 0;  // which raster of a picture this is, unique for the run
+    };
+    struct SizeSeen {
+        uint64_t first = 0, last = 0;  // the frames of an unbroken run of use at one size
     };
     struct TextKey {
         std::string text, font;
@@ -119,6 +135,16 @@ class SdlRenderer : public Renderer {
     float WorldToOutputLength(float units) const;
     void Capture();
 
+    // The black bars and the camera's background, clipped to the picture from then on.
+    void DrawBackground();
+    void DrawCommandNow(const DrawCommand& command);
+    // A digest of what a command puts on the screen, so that two frames can be compared.
+    uint64_t CommandKey(const DrawCommand& command) const;
+    uint64_t FrameKey() const;
+    uint64_t RasterOf(const DrawCommand& command);
+    // Draws the frame's commands, the unchanged start from the kept picture where it can.
+    void DrawFrame();
+
     SDL_Renderer* renderer_;
     const Resources& resources_;
     Camera camera_;
@@ -128,16 +154,37 @@ class SdlRenderer : public Renderer {
 
     std::unordered_map<std::string, std::unique_ptr<PictureSource>> sources_;
     std::map<std::pair<std::string, int>, CachedTexture> pictures_;
+    // When a picture has been asked for at a size it has no raster of.
+    std::map<std::pair<std::string, int>, SizeSeen> sizesSeen_;
+    uint64_t rasters_ = 0;
     std::map<TextKey, CachedTexture> texts_;
-    std::map<std::tuple<std::string, int, int>, FontPtr> fonts_;
+    struct OpenFont {
+        FontPtr font;
+        uint64_t lastUsed = 0;
+    };
+    std::map<std::tuple<std::string, int, int>, OpenFont> fonts_;
     std::map<std::string, float> lineSkipPerPoint_;
     std::set<std::string> reportedMissing_;
     std::optional<CachedTexture> placeholder_;
     std::optional<CachedTexture> softDot_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    SDL_Rect pictureClip_{};
 
-    SDL_Rect viewportClip_{0, 0, 0, 0};
+    // This frame's commands, drawn at its end; their keys, and the previous frame's.
+    std::vector<DrawCommand> commands_;
+    std::vector<uint64_t> keys_, previousKeys_;
+    uint64_t previousFrameKey_ = 0;
+    // The kept start of the frame: its picture, the keys of the commands in it, and the frame
+    // key (camera and output) it was drawn for.
+    bool keepStart_ = false;
+    Uint32 keptFormat_ = 0;
+    TexturePtr kept_;
+    int keptW_ = 0, keptH_ = 0;
+    std::vector<uint64_t> keptKeys_;
+    uint64_t keptFrameKey_ = 0;
+    size_t keptDrawn_ = 0;
+
     std::optional<ClipRect> activeClip_;
     bool clipEmpty_ = false;
 

@@ -350,6 +350,11 @@ int RunWindow(const WindowOptions& options, const char* argv0) {
     NotSavedNotice::ShowIfNeeded(engine);
 
     SdlRenderer renderer(drawing, engine.resources());
+    // Drawn by the processor, the picture's still parts are kept from one frame to the next.
+    if (canvas)
+        renderer.KeepUnchangedStart(SDL_PIXELFORMAT_RGB888);
+    else if (SDL_GetRendererInfo(drawing, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        renderer.KeepUnchangedStart(SDL_GetWindowPixelFormat(window.get()));
     engine.SetRenderer(&renderer);
     InputFeed feed(engine, renderer, window.get());
 

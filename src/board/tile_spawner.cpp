@@ -318,6 +318,9 @@ void TileSpawner::ReSetTileData(Grid* grid, const P_Object& pObject) {
             grid->SetTile(nullptr, false);
             return;
         }
+        // A parked piece may be one this deal took off a caged or frozen cell; typing it from a
+        // record with no modifier would leave that modifier on, so it starts bare.
+        fresh->tileData.tileModifierType = TileData::TileModifierType::none;
         grid->SetTile(fresh, true);
         replaced = true;
     }

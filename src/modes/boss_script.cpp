@@ -496,7 +496,7 @@ BossScript* BuildBossPanel(tb::Node& root, tb::Node& templates, GamePlayControll
 
     script->spriteColor = {"piece_red",  "piece_yellow", "piece_green",
                            "piece_blue", "piece_orange", "piece_purple"};
-    script->spriteObject = {"layer_honey", "obstacle_muffin_1", "obstacle_cow_base",
+    script->spriteObject = {"order_icon_honey", "obstacle_muffin_1", "obstacle_cow_base",
                             "obstacle_coconut_2", "obstacle_yogurt"};
 
     // Flying items: the six colours, then the obstacles.

@@ -95,8 +95,8 @@ std::string ModeIcon() {
 std::string GoalPicture(const std::string& objectType, const std::string& color) {
     if (objectType == "match_object") return color.empty() ? "piece_red" : "piece_" + color;
     if (objectType == "candy")
-        return color.empty() ? "obstacle_candy_any" : "obstacle_candy_" + color;
-    if (objectType == "honey") return "order_honey_cup";
+        return color.empty() ? "order_icon_candy_any" : "order_icon_candy_" + color;
+    if (objectType == "honey") return "order_icon_honey";
     if (objectType == "muffin") return "obstacle_muffin_1";
     if (objectType == "sugar") return "obstacle_sugar_1";
     if (objectType == "coconut") return "obstacle_coconut_1";

@@ -53,10 +53,11 @@ std::unique_ptr<tb::Node> MakeCustomerTemplate(int number) {
     auto* script = customer->AddComponent<CharacterScript>();
     for (size_t i = 0; i < 6; ++i) {
         script->spriteColor[i] = std::string("piece_") + kColours[i];
-        script->spriteCandy[i] = std::string("obstacle_candy_") + kColours[i];
+        // Bubble icons drawn bold for the small slot, in the look of the board's candy.
+        script->spriteCandy[i] = std::string("order_icon_candy_") + kColours[i];
     }
-    script->spriteCandy[6] = "obstacle_candy_any";
-    script->spriteObject = {"layer_honey",        "obstacle_muffin_1", "obstacle_cow_base",
+    script->spriteCandy[6] = "order_icon_candy_any";
+    script->spriteObject = {"order_icon_honey",   "obstacle_muffin_1", "obstacle_cow_base",
                             "obstacle_coconut_2", "obstacle_yogurt",   "obstacle_hatde"};
 
     tb::Node* body = customer->CreateChild("Body");
@@ -181,7 +182,7 @@ void BuildOrderPanel(tb::Node& root, tb::Node& templates, LoadModeGame& mode) {
         {"red", "piece_red"},
         {"yellow", "piece_yellow"},
         {"muffin", "obstacle_muffin_1"},
-        {"honey", "layer_honey"},
+        {"honey", "order_icon_honey"},
         {"cow", "order_item_milk"},
         {"coconut", "obstacle_coconut_2"},
     };

@@ -52,8 +52,10 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     child->parent_ = this;
     Node* raw = child.get();
     children_.push_back(std::move(child));
+    AddCounts(raw->updaters_, raw->emitters_);
     if (Scene* owner = scene()) {
-        owner->treeChanged_ = true;
+        if (raw->updaters_ > 0) owner->treeChanged_ = true;
+        if (raw->emitters_ > 0) owner->emittersChanged_ = true;
         if (raw->destroyed_) owner->purgePending_ = true;  // destroyed while detached
         raw->AwakeSubtree();
     }
@@ -67,6 +69,7 @@ Node* Node::CreateChild(std::string name) {
 std::unique_ptr<Node> Node::Detach() {
     if (!parent_) return nullptr;
     TreeChanged();
+    parent_->AddCounts(-updaters_, -emitters_);
     auto& siblings = parent_->children_;
     for (auto it = siblings.begin(); it != siblings.end(); ++it) {
         if (it->get() == this) {
@@ -100,18 +103,24 @@ std::unique_ptr<Node> Node::Clone() const {
     if (sprite) copy->sprite = std::make_unique<SpriteRenderer>(*sprite);
     if (text) copy->text = std::make_unique<TextRenderer>(*text);
     if (image) copy->image = std::make_unique<ImageRenderer>(*image);
-    if (particles) copy->particles = std::make_unique<ParticleEmitter>(*particles);
+    if (particles) {
+        copy->particles = std::make_unique<ParticleEmitter>(*particles);
+        copy->emitters_ = 1;
+    }
     if (collider) copy->collider = std::make_unique<Collider2D>(*collider);
     for (const auto& component : components_) {
         if (auto dup = component->Clone()) {
             dup->node_ = copy.get();
-            dup->awake_ = dup->started_ = dup->destroyed_ = false;
+            dup->awake_ = dup->started_ = dup->destroyed_ = dup->uncounted_ = false;
             copy->components_.push_back(std::move(dup));
+            ++copy->updaters_;
         }
     }
     for (const auto& child : children_) {
         auto dup = child->Clone();
         dup->parent_ = copy.get();
+        copy->updaters_ += dup->updaters_;
+        copy->emitters_ += dup->emitters_;
         copy->children_.push_back(std::move(dup));
     }
     return copy;
@@ -123,7 +132,8 @@ void Node::Destroy() {
     // The scene only walks its tree for destroyed nodes in frames where something was destroyed.
     if (Scene* owner = scene()) {
         owner->purgePending_ = true;
-        owner->treeChanged_ = true;
+        // Destroyed nodes take no updates; their emitters run on until the purge.
+        if (updaters_ > 0) owner->treeChanged_ = true;
     }
 }
 
@@ -133,8 +143,20 @@ void Node::SetActive(bool active) {
     TreeChanged();
 }
 
-void Node::TreeChanged() const {
-    if (Scene* owner = scene()) owner->treeChanged_ = true;
+void Node::TreeChanged(bool updaters, bool emitters) const {
+    if (!updaters && !emitters) return;
+    if (Scene* owner = scene()) {
+        if (updaters) owner->treeChanged_ = true;
+        if (emitters) owner->emittersChanged_ = true;
+    }
+}
+
+void Node::AddCounts(int updaters, int emitters) {
+    if (updaters == 0 && emitters == 0) return;
+    for (Node* n = this; n; n = n->parent_) {
+        n->updaters_ += updaters;
+        n->emitters_ += emitters;
+    }
 }
 
 void Node::MarkDestroyed() {
@@ -209,8 +231,9 @@ ImageRenderer& Node::AddImage(std::string picture) {
 }
 
 ParticleEmitter& Node::AddParticles() {
+    if (!particles) AddCounts(0, 1);
     particles = std::make_unique<ParticleEmitter>();
-    TreeChanged();
+    TreeChanged(false, true);
     return *particles;
 }
 
@@ -223,9 +246,11 @@ Collider2D& Node::AddCollider(Vec2 size, int layer) {
 
 void Node::AttachComponent(std::unique_ptr<Component> component) {
     component->node_ = this;
+    component->uncounted_ = false;
     Component* raw = component.get();
     components_.push_back(std::move(component));
-    TreeChanged();
+    AddCounts(1, 0);
+    TreeChanged(true, false);
     if (scene() && !raw->awake_) {
         raw->awake_ = true;
         raw->Awake();

@@ -54,6 +54,7 @@ class Component {
     bool started_ = false;
     bool destroyed_ = false;
     bool noUpdate_ = false;
+    bool uncounted_ = false;  // no longer counted among its node's updaters
 };
 
 // Helper base for components that are plain copyable data and behaviour.
@@ -159,18 +160,27 @@ class Node {
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    // Whether this subtree holds components that have not started or have an Update, and
+    // particle emitters.
+    bool HasUpdaters() const { return updaters_ > 0; }
+    bool HasEmitters() const { return emitters_ > 0; }
+
     // The scene this node belongs to (through its root), or nullptr.
     Scene* scene() const;
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
 
   private:
     friend class Scene;
+    friend class TweenManager;
     void AttachComponent(std::unique_ptr<Component> component);
     void AwakeSubtree();
     void MarkDestroyed();
-    // Tells this node's scene that its tree, activity or components changed, so that its
-    // per-frame lists are gathered again.
-    void TreeChanged() const;
+    // Tells this node's scene that what its per-frame lists hold may have changed: the
+    // components (`updaters`) or the particle emitters (`emitters`) under this node.
+    void TreeChanged(bool updaters, bool emitters) const;
+    void TreeChanged() const { TreeChanged(updaters_ > 0, emitters_ > 0); }
+    // Adds to the counts of this node and every ancestor.
+    void AddCounts(int updaters, int emitters);
 
     std::string name_;
     Node* parent_ = nullptr;
@@ -178,6 +188,14 @@ class Node {
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<const void> life_;
     Scene* ownerScene_ = nullptr;  // set on a scene's root only
+    // In this subtree: components that have not started or have an Update, and particle
+    // emitters. The scene skips subtrees without any when it gathers its per-frame lists, and
+    // changes to such subtrees leave the lists as they are.
+    int updaters_ = 0;
+    int emitters_ = 0;
+    // Tween slots that name this node as target or owner and are not yet released: when there
+    // are none, cancelling its tweens has nothing to look for.
+    int tweenSlots_ = 0;
     bool active_ = true;
     bool destroyed_ = false;
 };

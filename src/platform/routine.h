@@ -23,11 +23,11 @@
 //   co_await other  runs another Routine inside this one and goes on when it has finished.
 // Ending a routine early (Stop, its owner gone, Clear, the Routines destroyed) destroys its
 // coroutine frame, so objects inside it are destroyed as if it had returned.
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
+#include "platform/coroutine_compat.h"
 
 namespace tb {
 
@@ -53,21 +53,21 @@ class Routine {
   public:
     struct promise_type {
         routine_detail::WaitState wait;
-        std::coroutine_handle<promise_type> child;   // the routine this one is awaiting, if any
-        std::coroutine_handle<promise_type> parent;  // the routine awaiting this one, if any
+        coro::coroutine_handle<promise_type> child;   // the routine this one is awaiting, if any
+        coro::coroutine_handle<promise_type> parent;  // the routine awaiting this one, if any
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         auto final_suspend() noexcept {
             struct ToParent {
                 bool await_ready() noexcept { return false; }
-                std::coroutine_handle<> await_suspend(
-                    std::coroutine_handle<promise_type> self) noexcept {
+                coro::coroutine_handle<> await_suspend(
+                    coro::coroutine_handle<promise_type> self) noexcept {
                     auto parent = self.promise().parent;
                     if (parent) return parent;
-                    return std::noop_coroutine();
+                    return coro::noop_coroutine();
                 }
                 void await_resume() noexcept {}
             };
@@ -76,7 +76,7 @@ class Routine {
         void return_void() {}
         void unhandled_exception() { throw; }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
@@ -98,7 +98,7 @@ class Routine {
         struct Awaiter {
             Routine inner;
             bool await_ready() const noexcept { return !inner.handle_ || inner.handle_.done(); }
-            std::coroutine_handle<> await_suspend(Handle outer) noexcept {
+            coro::coroutine_handle<> await_suspend(Handle outer) noexcept {
                 outer.promise().child = inner.handle_;
                 inner.handle_.promise().parent = outer;
                 return inner.handle_;

@@ -21,7 +21,7 @@ Scene::~Scene() {
 namespace {
 
 void CollectComponents(Node& node, std::vector<Component*>& out) {
-    if (!node.activeSelf() || node.IsDestroyed()) return;
+    if (!node.activeSelf() || node.IsDestroyed() || !node.HasUpdaters()) return;
     for (const auto& c : node.components())
         if (!c->IsStarted() || c->TakesUpdates()) out.push_back(c.get());
     for (const auto& child : node.children())
@@ -40,7 +40,6 @@ void EndComponents(Node& node) {
 void Scene::UpdateComponents(float dt) {
     if (treeChanged_) {
         treeChanged_ = false;
-        emittersChanged_ = true;
         pass_.clear();
         CollectComponents(*root_, pass_);
     }
@@ -61,7 +60,11 @@ void Scene::UpdateComponents(float dt) {
         // While nothing changed since the gathering, every gathered node is active and alive.
         if (treeChanged_ && (c->node().IsDestroyed() || !c->node().ActiveInHierarchy())) continue;
         c->Update(dt);
-        dropped = dropped || c->noUpdate_;
+        if (c->noUpdate_ && !c->uncounted_) {
+            c->uncounted_ = true;
+            c->node().AddCounts(-1, 0);
+            dropped = true;
+        }
     }
     // Those found without an Update leave the list; the others keep their order.
     if (dropped && !treeChanged_)
@@ -71,7 +74,7 @@ void Scene::UpdateComponents(float dt) {
 namespace {
 
 void CollectEmitters(Node& node, std::vector<Node*>& out) {
-    if (!node.activeSelf()) return;
+    if (!node.activeSelf() || !node.HasEmitters()) return;
     if (node.particles) out.push_back(&node);
     for (const auto& child : node.children())
         CollectEmitters(*child, out);
@@ -85,6 +88,9 @@ void Scene::PurgeNode(Node& node) {
         if (children[i]->IsDestroyed()) {
             std::unique_ptr<Node> gone = std::move(children[i]);
             children.erase(children.begin() + static_cast<long>(i));
+            node.AddCounts(-gone->updaters_, -gone->emitters_);
+            if (gone->emitters_ > 0)
+                if (Scene* owner = node.scene()) owner->emittersChanged_ = true;
             EndComponents(*gone);
         } else {
             PurgeNode(*children[i]);
@@ -94,7 +100,7 @@ void Scene::PurgeNode(Node& node) {
 }
 
 void Scene::UpdateParticles(float dt) {
-    if (treeChanged_ || emittersChanged_) {
+    if (emittersChanged_) {
         emittersChanged_ = false;
         emitters_.clear();
         CollectEmitters(*root_, emitters_);
@@ -110,7 +116,6 @@ void Scene::UpdateParticles(float dt) {
 void Scene::PurgeDestroyed() {
     if (!purgePending_) return;
     purgePending_ = false;
-    treeChanged_ = true;
     PurgeNode(*root_);
 }
 

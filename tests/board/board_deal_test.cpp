@@ -112,4 +112,41 @@ TEST(BoardDeal, FixedColoursAreNeverReDealtEvenWhenTheyMatch) {
     EXPECT_TRUE(ColorAt(h, 0, 1).has_value());
 }
 
+TEST(BoardDeal, OnlyTheCellsGivenAModifierWearItAfterTheDeal) {
+    // The re-deal parks the caged and frozen pieces it replaces; a plain cell dealt one of them
+    // later must not come out caged or frozen too.
+    std::string objects;
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c) {
+            const bool caged = r == 2 && (c == 1 || c == 4);
+            const bool frozen = r == 4 && c == 2;
+            objects += (objects.empty() ? "" : ", ") +
+                       ("\"" + std::to_string(c) + "_" + std::to_string(r) + "\": ") +
+                       R"({"type": "match_object", "color": "any", "modifierType": ")" +
+                       (caged    ? "ice_cage"
+                        : frozen ? "ice_block"
+                                 : "") +
+                       "\"}";
+        }
+    for (uint64_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        BoardHarness h(
+            Level(6, 6,
+                  "\"objects\": {" + objects + R"(}, "colors": {"red": 1, "blue": 1, "green": 1})"),
+            4242, seed);
+        h.Build();
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 6; ++c) {
+                const Grid* grid = h.At(c, r);
+                ASSERT_NE(grid->tile, nullptr);
+                const auto expected = r == 2 && (c == 1 || c == 4)
+                                          ? TileData::TileModifierType::ice_cage
+                                      : r == 4 && c == 2 ? TileData::TileModifierType::ice_block
+                                                         : TileData::TileModifierType::none;
+                EXPECT_EQ(grid->tile->tileData.tileModifierType, expected)
+                    << "column " << c << ", row " << r;
+            }
+    }
+}
+
 }  // namespace

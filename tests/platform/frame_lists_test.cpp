@@ -1,0 +1,222 @@
+// The frame's lists of components and emitters are gathered again only when the tree changes;
+// these cases change it in the ways the game does (activity, parents, clones, destruction) and
+// check that the frame still updates exactly the components and emitters of active nodes, in
+// tree order. The last cases count heap allocations: a frame at rest allocates nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../bench/alloc_counter.h"
+#include "board/game_constants.h"
+#include "platform/engine.h"
+#include "platform/node.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/timers.h"
+#include "platform/tween.h"
+#include "support/tiny_board.h"
+#include "tools/game_session.h"
+
+namespace {
+
+using tb::Component;
+using tb::Node;
+
+constexpr float kFrame = 1 / 60.f;
+
+struct Log : tb::CloneableComponent<Log> {
+    std::vector<std::string>* lines = nullptr;
+    std::string tag;
+    Log() = default;
+    Log(std::vector<std::string>* l, std::string t) : lines(l), tag(std::move(t)) {}
+    void Update(float) override { lines->push_back(tag); }
+};
+
+// Starts but has no Update of its own.
+struct Quiet : Component {
+    int* starts = nullptr;
+    void Start() override { ++*starts; }
+};
+
+struct Stage {
+    tb::Engine engine;
+    tb::Scene* scene = tbtest::OpenEmptyScene(engine);
+    std::vector<std::string> lines;
+    Node& root() { return scene->root(); }
+    std::vector<std::string> Frame() {
+        lines.clear();
+        engine.Frame(kFrame);
+        return lines;
+    }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST(FrameLists, ActivityAndParentsChangeWhoIsUpdated) {
+    Stage stage;
+    Node* a = stage.root().CreateChild("a");
+    a->AddComponent<Log>(&stage.lines, "a");
+    Node* shelf = stage.root().CreateChild("shelf");  // an inactive pool
+    shelf->SetActive(false);
+    Node* b = shelf->CreateChild("b");
+    b->AddComponent<Log>(&stage.lines, "b");
+    Node* c = stage.root().CreateChild("c");
+    c->AddComponent<Log>(&stage.lines, "c");
+    EXPECT_EQ(stage.Frame(), (Lines{"a", "c"}));
+    EXPECT_EQ(stage.Frame(), (Lines{"a", "c"}));
+
+    b->SetParent(&stage.root());  // taken from the pool: last in tree order
+    EXPECT_EQ(stage.Frame(), (Lines{"a", "c", "b"}));
+    b->SetParent(a);
+    EXPECT_EQ(stage.Frame(), (Lines{"a", "b", "c"}));
+    a->SetActive(false);
+    EXPECT_EQ(stage.Frame(), (Lines{"c"}));
+    a->SetActive(true);
+    // A node with nothing to update toggled on and off changes nothing.
+    Node* bare = stage.root().CreateChild("bare");
+    bare->SetActive(false);
+    EXPECT_EQ(stage.Frame(), (Lines{"a", "b", "c"}));
+    bare->AddComponent<Log>(&stage.lines, "bare");
+    EXPECT_EQ(stage.Frame(), (Lines{"a", "b", "c"})) << "added under an inactive node";
+    bare->SetActive(true);
+    EXPECT_EQ(stage.Frame(), (Lines{"a", "b", "c", "bare"}));
+
+    std::unique_ptr<Node> taken = c->Detach();
+    EXPECT_EQ(stage.Frame(), (Lines{"a", "b", "bare"}));
+    taken.reset();
+    EXPECT_EQ(stage.Frame(), (Lines{"a", "b", "bare"}));
+
+    a->Destroy();  // with b under it
+    EXPECT_EQ(stage.Frame(), (Lines{"bare"}));
+    EXPECT_EQ(stage.Frame(), (Lines{"bare"}));
+
+    // A clone of a template brings its components along.
+    Node tmpl("tmpl");
+    tmpl.AddComponent<Log>(&stage.lines, "copy");
+    tmpl.CreateChild("inner")->AddComponent<Log>(&stage.lines, "inner");
+    stage.root().AddChild(tmpl.Clone());
+    EXPECT_EQ(stage.Frame(), (Lines{"bare", "copy", "inner"}));
+}
+
+TEST(FrameLists, ChangesDuringTheFrameTakeEffectInTheNext) {
+    Stage stage;
+    Node* a = stage.root().CreateChild("a");
+    a->AddComponent<Log>(&stage.lines, "a");
+    Node* b = stage.root().CreateChild("b");
+    b->AddComponent<Log>(&stage.lines, "b");
+    struct Toggler : Component {
+        Node* target = nullptr;
+        int times = 2;
+        void Update(float) override {
+            if (times-- > 0) target->SetActive(!target->activeSelf());
+        }
+    };
+    // Sits before b: switching b off in the pass keeps b from this frame's updates already.
+    stage.root().Child(0)->AddComponent<Toggler>()->target = b;
+    EXPECT_EQ(stage.Frame(), (Lines{"a"}));
+    EXPECT_EQ(stage.Frame(), (Lines{"a"})) << "b was switched on after its turn in the pass";
+    EXPECT_EQ(stage.Frame(), (Lines{"a", "b"}));
+}
+
+TEST(FrameLists, ComponentsWithoutUpdateStillStartAndLeaveTheOthersInOrder) {
+    Stage stage;
+    int starts = 0;
+    for (int i = 0; i < 3; ++i) {
+        Node* n = stage.root().CreateChild("n" + std::to_string(i));
+        n->AddComponent<Quiet>()->starts = &starts;
+        n->AddComponent<Log>(&stage.lines, "n" + std::to_string(i));
+    }
+    EXPECT_EQ(stage.Frame(), (Lines{"n0", "n1", "n2"}));
+    EXPECT_EQ(starts, 3);
+    EXPECT_EQ(stage.Frame(), (Lines{"n0", "n1", "n2"}));
+    stage.root().Child(1)->SetActive(false);
+    EXPECT_EQ(stage.Frame(), (Lines{"n0", "n2"}));
+    stage.root().Child(1)->SetActive(true);
+    EXPECT_EQ(stage.Frame(), (Lines{"n0", "n1", "n2"}));
+    EXPECT_EQ(starts, 3);
+}
+
+TEST(FrameLists, EmittersUnderInactiveParentsStandStill) {
+    Stage stage;
+    Node* holder = stage.root().CreateChild("holder");
+    Node* fx = holder->CreateChild("fx");
+    tb::ParticleEmitter& emitter = fx->AddParticles();
+    emitter.lifeMin = emitter.lifeMax = 1.f;
+    emitter.Burst(4, stage.engine.random());
+    stage.engine.Frame(kFrame);
+    const float age = emitter.particles[0].age;
+    EXPECT_GT(age, 0.f);
+    holder->SetActive(false);
+    stage.engine.Frame(kFrame);
+    EXPECT_EQ(emitter.particles[0].age, age);
+    holder->SetActive(true);
+    stage.engine.Frame(kFrame);
+    EXPECT_GT(emitter.particles[0].age, age);
+    // Particles ended by hand, then a new burst: the emitter runs again.
+    for (int i = 0; i < 120; ++i)
+        stage.engine.Frame(kFrame);
+    EXPECT_EQ(emitter.AliveCount(), 0);
+    emitter.Burst(2, stage.engine.random());
+    stage.engine.Frame(kFrame);
+    EXPECT_GT(emitter.particles[0].age, 0.f);
+    EXPECT_EQ(emitter.AliveCount(), 2);
+}
+
+// --- heap allocations ---------------------------------------------------------------------
+
+// Pieces moving back and forth, timers firing again and again, every frame: once the pools
+// have grown nothing is allocated.
+TEST(FrameAllocations, TweensTimersAndComponentsRunWithoutAllocating) {
+    Stage stage;
+    std::vector<Node*> pieces;
+    int quietStarts = 0;
+    for (int i = 0; i < 81; ++i) {
+        Node* piece = stage.root().CreateChild("piece");
+        piece->AddSprite("piece");
+        piece->AddComponent<Quiet>()->starts = &quietStarts;
+        pieces.push_back(piece);
+    }
+    struct Bounce {
+        tb::TweenManager* tweens;
+        Node* node;
+        void operator()() const {
+            tweens->MoveLocal(*node, {-node->localPosition.x, 1, 0}, 0.19f)
+                .SetEase(tb::Ease::OutSine)
+                .OnComplete(Bounce{tweens, node});
+        }
+    };
+    for (Node* piece : pieces) {
+        piece->localPosition = {1, 0, 0};
+        Bounce{&stage.engine.tweens(), piece}();
+    }
+    int fired = 0;
+    stage.engine.timers().Every(0.3f, [&fired] { ++fired; });
+    for (int i = 0; i < 120; ++i)
+        stage.engine.Frame(kFrame);
+    const int64_t before = alloc_counter::Count();
+    for (int i = 0; i < 600; ++i) {
+        stage.engine.Frame(kFrame);
+        if (i % 30 == 0) stage.engine.tweens().CancelTarget(*pieces[static_cast<size_t>(i % 81)]);
+        if (i % 30 == 0) Bounce{&stage.engine.tweens(), pieces[static_cast<size_t>(i % 81)]}();
+    }
+    EXPECT_EQ(alloc_counter::Count() - before, 0);
+    EXPECT_GT(fired, 30);
+}
+
+// A shipped level at rest: the hint comes and goes, characters breathe; no frame allocates.
+TEST(FrameAllocations, AShippedLevelAtRestAllocatesNothing) {
+    SessionOptions options;
+    options.level = 1;
+    options.assetsDir = TANGBERRY_SOURCE_ASSETS;
+    GameSession session(options);
+    std::string error;
+    ASSERT_TRUE(session.Open(&error)) << error;
+    session.Wait(20.f);  // past the first hint
+    const int64_t before = alloc_counter::Count();
+    session.Wait(20.f);
+    EXPECT_EQ(alloc_counter::Count() - before, 0);
+}
+
+}  // namespace
