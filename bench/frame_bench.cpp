@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,10 +19,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+// The time this thread has run: a frame is timed by the work it does, not by how long a busy
+// machine kept the thread waiting in the middle of it.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 SessionOptions ShippedLevel(int level, uint64_t seed = 1) {
@@ -86,7 +88,7 @@ BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
 // --- the heaviest combination ----------------------------------------------------------------
 
 // Two specials swapped together; each iteration plays the whole turn on a fresh board and
-// reports its slowest frame.
+// reports its slowest frame, in thread CPU time.
 void ComboFrame(benchmark::State& state, const char* first, const char* second) {
     const std::string level = ComboLevel(first, second);
     int64_t frames = 0, allocations = 0;
@@ -103,9 +105,9 @@ void ComboFrame(benchmark::State& state, const char* first, const char* second) 
         double worst = 0;
         auto timed = [&] {
             const int64_t at = alloc_counter::Count();
-            const Clock::time_point start = Clock::now();
+            const double start = ThreadSeconds();
             session.Frame();
-            worst = std::max(worst, SecondsSince(start));
+            worst = std::max(worst, ThreadSeconds() - start);
             allocations += alloc_counter::Count() - at;
             ++frames;
         };

@@ -3,6 +3,7 @@
 // set it up, move a piece onto it and damage it. A cell is a component on its own scene node.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,7 @@ class Grid : public tb::CloneableComponent<Grid> {
                                 float timeToInPortal, float timeToMoveCenterGrid,
                                 Tile::MoveFinishType finishType, bool isSoundDrop);
     void FinishMoving(bool swapping);
-    static std::vector<Direction> GetDroppableDiagonalDirections(Direction dir);
+    static std::span<const Direction> GetDroppableDiagonalDirections(Direction dir);
 
     // --- conveyors and portals (belt moves hand the cell's contents on) -------------------
     void SetConveyor(Conveyor* made);

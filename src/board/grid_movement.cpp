@@ -278,24 +278,33 @@ void Grid::FinishMoving(bool swapping) {
     }
 }
 
-std::vector<Grid::Direction> Grid::GetDroppableDiagonalDirections(Direction dir) {
+std::span<const Grid::Direction> Grid::GetDroppableDiagonalDirections(Direction dir) {
+    // Fixed tables: asked for every falling piece, so nothing is built per call.
+    static constexpr Direction kBottomLeft[] = {LEFT, BOTTOM};
+    static constexpr Direction kBottom[] = {BOTTOM_LEFT, BOTTOM_RIGHT};
+    static constexpr Direction kBottomRight[] = {RIGHT, BOTTOM};
+    static constexpr Direction kLeft[] = {TOP_LEFT, BOTTOM_LEFT};
+    static constexpr Direction kRight[] = {TOP_RIGHT, BOTTOM_RIGHT};
+    static constexpr Direction kTopLeft[] = {LEFT, TOP};
+    static constexpr Direction kTop[] = {TOP_LEFT, TOP_RIGHT};
+    static constexpr Direction kTopRight[] = {RIGHT, TOP};
     switch (dir) {
         case BOTTOM_LEFT:
-            return {LEFT, BOTTOM};
+            return kBottomLeft;
         case BOTTOM:
-            return {BOTTOM_LEFT, BOTTOM_RIGHT};
+            return kBottom;
         case BOTTOM_RIGHT:
-            return {RIGHT, BOTTOM};
+            return kBottomRight;
         case LEFT:
-            return {TOP_LEFT, BOTTOM_LEFT};
+            return kLeft;
         case RIGHT:
-            return {TOP_RIGHT, BOTTOM_RIGHT};
+            return kRight;
         case TOP_LEFT:
-            return {LEFT, TOP};
+            return kTopLeft;
         case TOP:
-            return {TOP_LEFT, TOP_RIGHT};
+            return kTop;
         case TOP_RIGHT:
-            return {RIGHT, TOP};
+            return kTopRight;
         default:
             return {};
     }

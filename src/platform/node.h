@@ -171,6 +171,7 @@ class Node {
 
   private:
     friend class Scene;
+    friend class TweenManager;
     void AttachComponent(std::unique_ptr<Component> component);
     void AwakeSubtree();
     void MarkDestroyed();
@@ -192,6 +193,9 @@ class Node {
     // changes to such subtrees leave the lists as they are.
     int updaters_ = 0;
     int emitters_ = 0;
+    // Tween slots that name this node as target or owner and are not yet released: when there
+    // are none, cancelling its tweens has nothing to look for.
+    int tweenSlots_ = 0;
     bool active_ = true;
     bool destroyed_ = false;
 };

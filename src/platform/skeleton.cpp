@@ -66,9 +66,13 @@ float AnimationLibrary::Duration(std::string_view skeleton, std::string_view ani
     if (auto s = table_.find(skeleton); s != table_.end()) {
         if (auto a = s->second.find(animation); a != s->second.end()) return a->second;
     }
-    std::string key = std::string(skeleton) + "/" + std::string(animation);
-    if (reported_.insert(key).second)
-        log::warn("Unknown animation \"" + key + "\": using the default duration");
+    reportKey_.assign(skeleton);
+    reportKey_ += '/';
+    reportKey_ += animation;
+    if (reported_.find(reportKey_) == reported_.end()) {
+        reported_.insert(reportKey_);
+        log::warn("Unknown animation \"" + reportKey_ + "\": using the default duration");
+    }
     return kDefaultDuration;
 }
 
@@ -100,14 +104,14 @@ struct Look {
     float alpha = 1;
 };
 
-Look LookOf(const TrackEntry& entry) {
+Look LookOf(const TrackEntry& entry, Motion motion) {
     const float total = entry.TotalTime();
     // How far through one play-through; a zero-length animation is always at its end.
     const float phase =
         entry.duration > 0 ? std::clamp(entry.time / entry.duration, 0.f, 1.f) : 1.f;
     auto wave = [](float t, float period) { return std::sin(2 * kPi * t / period); };
     Look look;
-    switch (MotionOf(entry.animation)) {
+    switch (motion) {
         case Motion::Rest:
             break;
         case Motion::Breathe: {
@@ -168,6 +172,7 @@ std::shared_ptr<TrackEntry> SkeletonAnimation::MakeEntry(int track, std::string 
     const AnimationLibrary* lib = Library();
     entry->duration = lib ? lib->Duration(skeletonName, name) : AnimationLibrary::kDefaultDuration;
     entry->provisional_ = lib == nullptr;
+    entry->motion_ = static_cast<uint8_t>(MotionOf(name));
     entry->animation = std::move(name);
     return entry;
 }
@@ -347,7 +352,7 @@ void SkeletonAnimation::ApplyLook() {
     }
 
     Node& visual = Visual();
-    Look look = shown ? LookOf(*shown) : Look{};
+    Look look = shown ? LookOf(*shown, static_cast<Motion>(shown->motion_)) : Look{};
     visual.localPosition = {look.offset.x, look.offset.y, 0};
     visual.localScale = {look.scale.x, look.scale.y, 1};
     visual.sortingLayer = node().sortingLayer;

@@ -5,6 +5,7 @@
 // what is shown is a picture chosen by the animation's name with a small procedural motion
 // (breathing, bobbing, squashing, hopping, shrinking, pulsing) on a child node, so that the
 // node's own transform stays the game's.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -42,6 +43,7 @@ class AnimationLibrary {
     using Animations = std::map<std::string, float, std::less<>>;
     std::map<std::string, Animations, std::less<>> table_;
     mutable std::set<std::string, std::less<>> reported_;
+    mutable std::string reportKey_;  // reused: asking again about a missing name allocates nothing
 };
 
 // One animation placed on a track. Held by shared pointer so the caller may keep it (to read
@@ -65,6 +67,7 @@ struct TrackEntry {
   private:
     friend class SkeletonAnimation;
     bool provisional_ = false;  // duration guessed before a library was reachable
+    uint8_t motion_ = 0;        // the procedural motion of `animation`, found once
 };
 
 class SkeletonAnimation : public Component {

@@ -242,7 +242,10 @@ Tween TweenManager::Make(Kind kind, Node* target, float seconds) {
     Slot& slot = SlotAt(index);
     ++slot.generation;
     slot.target = target;
-    if (target) slot.life = target->LifeToken();
+    if (target) {
+        slot.life = target->LifeToken();
+        ++target->tweenSlots_;
+    }
     slot.elapsed = 0;
     slot.from = slot.to = Vec3{};
     slot.duration = SafeSeconds(seconds);
@@ -273,6 +276,7 @@ void TweenManager::Release(uint32_t index) {
     auto onUpdate = std::move(slot.onUpdate);
     slot.onComplete = nullptr;
     slot.onUpdate = nullptr;
+    if (slot.target && !slot.life.expired()) --slot.target->tweenSlots_;
     slot.life.reset();
     slot.target = nullptr;
     free_.push_back(index);
@@ -417,6 +421,7 @@ bool TweenManager::Complete(TweenId id) {
 }
 
 int TweenManager::CancelTarget(const Node& node) {
+    if (node.tweenSlots_ == 0) return 0;
     int count = 0;
     for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_)) {
         Slot& slot = SlotAt(i);
@@ -429,6 +434,7 @@ int TweenManager::CancelTarget(const Node& node) {
 }
 
 bool TweenManager::IsTweening(const Node& node) const {
+    if (node.tweenSlots_ == 0) return false;
     for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_)) {
         const Slot& slot = SlotAt(i);
         if (slot.alive && slot.target == &node) return true;

@@ -126,14 +126,14 @@ TEST(GravityPaths, WithoutCellsEveryIndexInOrder) {
 
 TEST(GravityPaths, DiagonalDirectionsForEveryGravity) {
     using V = std::vector<Dir>;
-    EXPECT_EQ(Grid::GetDroppableDiagonalDirections(Grid::BOTTOM),
-              (V{Grid::BOTTOM_LEFT, Grid::BOTTOM_RIGHT}));
-    EXPECT_EQ(Grid::GetDroppableDiagonalDirections(Grid::TOP),
-              (V{Grid::TOP_LEFT, Grid::TOP_RIGHT}));
-    EXPECT_EQ(Grid::GetDroppableDiagonalDirections(Grid::LEFT),
-              (V{Grid::TOP_LEFT, Grid::BOTTOM_LEFT}));
-    EXPECT_EQ(Grid::GetDroppableDiagonalDirections(Grid::BOTTOM_RIGHT),
-              (V{Grid::RIGHT, Grid::BOTTOM}));
+    auto diagonals = [](Dir dir) {
+        auto found = Grid::GetDroppableDiagonalDirections(dir);
+        return V(found.begin(), found.end());
+    };
+    EXPECT_EQ(diagonals(Grid::BOTTOM), (V{Grid::BOTTOM_LEFT, Grid::BOTTOM_RIGHT}));
+    EXPECT_EQ(diagonals(Grid::TOP), (V{Grid::TOP_LEFT, Grid::TOP_RIGHT}));
+    EXPECT_EQ(diagonals(Grid::LEFT), (V{Grid::TOP_LEFT, Grid::BOTTOM_LEFT}));
+    EXPECT_EQ(diagonals(Grid::BOTTOM_RIGHT), (V{Grid::RIGHT, Grid::BOTTOM}));
     EXPECT_TRUE(Grid::GetDroppableDiagonalDirections(Grid::CENTER).empty());
     EXPECT_TRUE(Grid::GetDroppableDiagonalDirections(Grid::UNKNOWN).empty());
 }
