@@ -29,7 +29,8 @@ struct BoosterRun {
     std::vector<Json> dumps;
 };
 
-// Plays level 1 (a 6x6 board) with `owned` row, column and breaker boosters.
+// Plays level 1 (a 6x6 board) with `owned` row, column and breaker boosters, on a deal where
+// one strike and its cascade do not already win the level (a win turns the moves left to 0).
 BoosterRun Play(const std::array<int, 3>& owned, const std::string& script) {
     tbtest::TempDir dir("boosters");
     const std::string prefs = dir.Path("prefs.sqlite").string();
@@ -41,7 +42,7 @@ BoosterRun Play(const std::array<int, 3>& owned, const std::string& script) {
     std::istringstream in(script);
     std::ostringstream out, err;
     BoosterRun run;
-    run.status = RunSimCommand({"--prefs", prefs}, in, out, err);
+    run.status = RunSimCommand({"--prefs", prefs, "--seed", "2"}, in, out, err);
     run.err = err.str();
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);)

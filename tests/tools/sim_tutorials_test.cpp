@@ -61,6 +61,26 @@ TEST(SimTutorials, BossLevelsIntroductionRunsToItsLastCard) {
     EXPECT_FALSE(run.dumps[2].contains("introduction"));
 }
 
+// The shipped first order and boss levels deal most of their board at random, and the window
+// deals a fresh board every time: the lesson's own swap must make its match whatever the seed.
+TEST(SimTutorials, ShippedLessonsTakeTheirSwapOnEveryDeal) {
+    for (int seed : {1, 2, 4, 5, 6, 7, 19, 40, 77, 1234}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SimOutcome order = Sim({"--tutorials", "--number", "1", "--seed", std::to_string(seed)},
+                               "press introduce\npress introduce\nswap 3 0 up\nrest\ndump\n");
+        ASSERT_EQ(order.status, 0) << order.err;
+        ASSERT_EQ(order.dumps.size(), 1u);
+        EXPECT_EQ(order.dumps[0]["moves"], 19);
+        EXPECT_FALSE(order.dumps[0].contains("introduction"));
+
+        SimOutcome boss = Sim({"--tutorials", "--number", "15", "--seed", std::to_string(seed)},
+                              "press introduce_boss\nswap 3 5 up\nrest\ndump\n");
+        ASSERT_EQ(boss.status, 0) << boss.err;
+        ASSERT_EQ(boss.dumps.size(), 1u);
+        EXPECT_LT(boss.dumps[0]["goals"]["health"], boss.dumps[0]["goals"]["maxHealth"]);
+    }
+}
+
 TEST(SimTutorials, TipsBrowserPagesAndCloses) {
     SimOutcome run = Sim({"--tutorials", "--number", "2"},
                          "press tips\nwait 1\ndump\n"
