@@ -310,6 +310,28 @@ async function main() {
     check(aside.length === 1 && kept[aside[0]] === damaged,
           'the damaged store is kept aside (' + aside.join(', ') + ')');
     check(kept['tangberry.prefs'] !== damaged, 'the damaged store is replaced');
+
+    // A browser that keeps no data for the page: the game plays on without saving.
+    const closedPage = await browser.newPage();
+    closedPage.on('pageerror', (e) => errors.push(e.message));
+    await closedPage.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'localStorage', {
+        get() {
+          throw new DOMException('The page may keep no data', 'SecurityError');
+        },
+      });
+    });
+    await closedPage.setViewport({ width: 405, height: 720, deviceScaleFactor: 1, isMobile: true,
+                                   hasTouch: true });
+    await closedPage.goto(url);
+    if (await waitFor(closedPage, 'without storage the page still reaches the home screen',
+                      () => window.tangberry && window.tangberry.started &&
+                            window.tangberry.dump().scene === 'Home', 60)) {
+      await tapButton(closedPage, 'play');
+      await waitFor(closedPage, 'without storage Play still opens the map',
+                    () => window.tangberry.dump().scene === 'MapLevel', 30);
+    }
+    await closedPage.close();
     check(errors.length === 0, 'the page reported no errors' + (errors.length ? ': ' + errors.join(' | ') : ''));
   } finally {
     await browser.close();
