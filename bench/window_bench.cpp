@@ -2,8 +2,12 @@
 // at a big phone's size (a level in play, idle and during cascades), and the peak memory of the
 // game drawn at the default window size through a whole level, its end and popup included.
 //
-//     window_bench [--level N] [--seed S] [--size WxH] [--memory-size WxH] [--idle-frames N]
-//                  [--swaps N]
+//     window_bench [--level N] [--seed S] [--size WxH] [--idle-frames N] [--swaps N]
+//                  [--memory-level N] [--memory-size WxH]
+//
+// Defaults: level 9 (an order level, its customers moving) at 1080x1920, 600 idle frames and
+// the frames of 10 hinted swaps; the memory through level 13 (special pieces and their
+// combinations from the start) at 540x960.
 //
 // The frame times are measured in this process; the memory in a fresh copy of it (started with
 // --memory-run), so that nothing the timing part drew counts towards the peak.
@@ -33,6 +37,7 @@ namespace {
 
 struct Options {
     int level = 9;
+    int memoryLevel = 13;  // starts with special pieces: the heaviest effects early on
     uint64_t seed = 1;
     int width = 1080, height = 1920;
     int memoryWidth = 540, memoryHeight = 960;
@@ -73,7 +78,7 @@ GameSession OpenLevel(const Options& options) {
 
 struct Summary {
     double median = 0, mean = 0, p95 = 0, worst = 0;
-    size_t frames = 0;
+    size_t frames = 0, late = 0;  // late: over a 60th of a second
 };
 
 Summary Summarise(std::vector<double> ms) {
@@ -85,14 +90,16 @@ Summary Summarise(std::vector<double> ms) {
     s.mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
     s.p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
     s.worst = ms.back();
+    s.late = static_cast<size_t>(ms.end() - std::upper_bound(ms.begin(), ms.end(), 1000.0 / 60.0));
     return s;
 }
 
 void Print(const char* what, const Summary& s) {
     std::printf(
-        "%-9s %5zu frames  median %6.2f ms  mean %6.2f ms  p95 %6.2f ms  worst %6.2f ms"
-        "  -> %5.0f frames/s\n",
-        what, s.frames, s.median, s.mean, s.p95, s.worst, s.mean > 0 ? 1000.0 / s.mean : 0.0);
+        "%-9s %5zu frames  median %5.2f ms  mean %5.2f ms  p95 %5.2f ms  worst %5.2f ms"
+        "  over 16.7 ms: %zu  (%.0f frames/s)\n",
+        what, s.frames, s.median, s.mean, s.p95, s.worst, s.late,
+        s.mean > 0 ? 1000.0 / s.mean : 0.0);
 }
 
 double TimedFrame(GameSession& session) {
@@ -173,7 +180,7 @@ long PeakMemoryKb(const Options& options, const char* self, std::string* out) {
         dup2(pipeFds[1], STDOUT_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        const std::string level = std::to_string(options.level);
+        const std::string level = std::to_string(options.memoryLevel);
         const std::string seed = std::to_string(options.seed);
         const std::string size =
             std::to_string(options.memoryWidth) + "x" + std::to_string(options.memoryHeight);
@@ -206,6 +213,8 @@ int main(int argc, char** argv) {
             memoryRun = true;
         } else if (!std::strcmp(argv[i], "--level") && value) {
             options.level = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--memory-level") && value) {
+            options.memoryLevel = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--seed") && value) {
             options.seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (!std::strcmp(argv[i], "--size") && value) {
@@ -219,7 +228,8 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: window_bench [--level N] [--seed S] [--size WxH] "
-                         "[--memory-size WxH] [--idle-frames N] [--swaps N]\n");
+                         "[--idle-frames N] [--swaps N] [--memory-level N] "
+                         "[--memory-size WxH]\n");
             return 2;
         }
     }
@@ -234,7 +244,7 @@ int main(int argc, char** argv) {
     }
     const int status = RunFrameTimes(options);
     std::printf("peak memory at %dx%d through level %d (%s): %.1f MB\n", options.memoryWidth,
-                options.memoryHeight, options.level,
+                options.memoryHeight, options.memoryLevel,
                 played.empty() ? "?" : played.substr(0, played.find('\n')).c_str(),
                 peakKb / 1024.0);
     return status;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "board/board_harness.h"
 #include "board/read_json.h"
@@ -105,7 +106,8 @@ void SocialReply(std::string_view data) {
     const bool fromProfile = (static_cast<unsigned char>(data[0]) & 1) != 0;
     const std::string reply(data.substr(1));
 
-    // The profile is a file the stand-in reads at every request; one per fuzzing process.
+    // The profile is a file the stand-in reads at every request, one per fuzzing process; it
+    // goes with the input (the fuzzer may end the process without running destructors).
     struct ProfileFile {
         std::filesystem::path path =
             std::filesystem::temp_directory_path() /
@@ -115,13 +117,13 @@ void SocialReply(std::string_view data) {
             std::filesystem::remove(path, ignored);
         }
     };
-    static const ProfileFile profileFile;
-    const std::filesystem::path& profile = profileFile.path;
+    std::optional<ProfileFile> written;
     std::filesystem::path source =
         std::filesystem::path(TANGBERRY_SOURCE_ASSETS) / "social" / "profile.json";
     if (fromProfile) {
-        std::ofstream(profile, std::ios::binary | std::ios::trunc) << reply;
-        source = profile;
+        written.emplace();
+        std::ofstream(written->path, std::ios::binary | std::ios::trunc) << reply;
+        source = written->path;
     }
 
     tb::Engine engine;

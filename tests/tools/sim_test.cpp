@@ -772,9 +772,11 @@ TEST_P(ShippedLevel, HintedSwapsPlayToTheEndWithoutAHitch) {
                                                    : Grid::BOTTOM;
         session.Swap(from->Column(), from->Row(), direction);
         ASSERT_TRUE(session.RunUntilRest(60.f));
-        // The last move's loss is flagged before its own match has cleared and scored (the
-        // lose popup waits for it), so the last swap is given time to land.
-        if (ManagerGame::MOVE <= 0) session.Wait(2.5f);
+        // The last move can end the level while its pieces are still clearing (the offer of
+        // moves opens during a rainbow's sweep, for one); its points land a few seconds later.
+        for (int frame = 0; session.LevelOver() && Contance::SCORE <= lastScore && frame < 300;
+             ++frame)
+            session.Frame();
         // A hinted swap always matches something.
         EXPECT_GT(Contance::SCORE, lastScore);
         lastScore = Contance::SCORE;

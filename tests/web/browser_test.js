@@ -225,9 +225,11 @@ async function main() {
     check(state.moves === before.moves - 1,
           'the swap used a move (' + before.moves + ' -> ' + state.moves + ')');
     check(state.score > before.score, 'the swap scored (' + before.score + ' -> ' + state.score + ')');
-    if (measureFrames) console.log('      frame time in play: ' + JSON.stringify(await frameTime(page, 4)));
+    if (measureFrames)
+      console.log('      frame time in play, at rest: ' + JSON.stringify(await frameTime(page, 4)));
 
     // On to the win, the way the game hints.
+    await page.evaluate(() => window.tangberry.resetStats());
     for (let move = 0; move < 60; ++move) {
       state = await dump(page);
       if (state.win || state.popup !== null || state.state !== 'PLAYING') break;
@@ -248,6 +250,9 @@ async function main() {
                        () => window.tangberry.dump().popup === 'win' ||
                              (window.tangberry.dump().win && window.tangberry.settled()), 90))
       return 1;
+    if (measureFrames)
+      console.log('      frame time playing to the win: ' +
+                  JSON.stringify(await page.evaluate(() => window.tangberry.stats())));
     state = await dump(page);
     const stars = state.stars;
     check(stars >= 1, 'the win earned stars (' + stars + ')');
@@ -305,6 +310,28 @@ async function main() {
     check(aside.length === 1 && kept[aside[0]] === damaged,
           'the damaged store is kept aside (' + aside.join(', ') + ')');
     check(kept['tangberry.prefs'] !== damaged, 'the damaged store is replaced');
+
+    // A browser that keeps no data for the page: the game plays on without saving.
+    const closedPage = await browser.newPage();
+    closedPage.on('pageerror', (e) => errors.push(e.message));
+    await closedPage.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'localStorage', {
+        get() {
+          throw new DOMException('The page may keep no data', 'SecurityError');
+        },
+      });
+    });
+    await closedPage.setViewport({ width: 405, height: 720, deviceScaleFactor: 1, isMobile: true,
+                                   hasTouch: true });
+    await closedPage.goto(url);
+    if (await waitFor(closedPage, 'without storage the page still reaches the home screen',
+                      () => window.tangberry && window.tangberry.started &&
+                            window.tangberry.dump().scene === 'Home', 60)) {
+      await tapButton(closedPage, 'play');
+      await waitFor(closedPage, 'without storage Play still opens the map',
+                    () => window.tangberry.dump().scene === 'MapLevel', 30);
+    }
+    await closedPage.close();
     check(errors.length === 0, 'the page reported no errors' + (errors.length ? ': ' + errors.join(' | ') : ''));
   } finally {
     await browser.close();
