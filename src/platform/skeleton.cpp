@@ -325,14 +325,17 @@ Node& SkeletonAnimation::Visual() {
 
 void SkeletonAnimation::ApplyLook() {
     const TrackEntry* shown = ShownEntry();
-    if (!lookedUp_ || shown != lookedUpEntry_.get() || picturePrefix != lookedUpPrefix_) {
+    if (!lookedUp_ || shown != lookedUpEntry_ || picturePrefix != lookedUpPrefix_) {
         static const std::string kNone;
         const std::string& name = shown ? shown->animation : kNone;
         // Held so that its address stays its own while it is compared against.
-        lookedUpEntry_.reset();
-        if (shown) {
-            for (const auto& [index, track] : tracks_)
-                if (track.current.get() == shown) lookedUpEntry_ = track.current;
+        lookedUpEntry_ = nullptr;
+        lookedUpPin_.reset();
+        for (const auto& [index, track] : tracks_) {
+            if (shown && track.current.get() == shown) {
+                lookedUpEntry_ = shown;
+                lookedUpPin_ = track.current;
+            }
         }
         if (!lookedUp_ || name != lookedUpName_ || picturePrefix != lookedUpPrefix_) {
             // Looked up only when the animation changes: finding a picture asks the file
@@ -420,7 +423,8 @@ std::unique_ptr<Component> SkeletonAnimation::Clone() const {
             queued = duplicate(queued);
     }
     copy->lookedUp_ = false;
-    copy->lookedUpEntry_.reset();
+    copy->lookedUpEntry_ = nullptr;
+    copy->lookedUpPin_.reset();
     copy->visual_ = nullptr;
     copy->visualLife_.reset();
     return copy;

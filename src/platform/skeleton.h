@@ -129,9 +129,11 @@ class SkeletonAnimation : public Component {
     std::string shownPicture_;
     std::string lookedUpName_;  // animation (and prefix) the shown picture was chosen for
     std::string lookedUpPrefix_;
-    // The entry the shown picture was last checked against, held so that its address cannot
-    // be taken by another entry: while it stays shown, no names are compared.
-    std::shared_ptr<const TrackEntry> lookedUpEntry_;
+    // The entry the shown picture was last checked against: while it stays shown, no names are
+    // compared. The weak pointer keeps its memory (not the entry) from being reused, so the
+    // address cannot come back as another entry's.
+    const TrackEntry* lookedUpEntry_ = nullptr;
+    std::weak_ptr<const TrackEntry> lookedUpPin_;
     // The visual child once found or made, and its life token (it may be destroyed by others).
     Node* visual_ = nullptr;
     std::weak_ptr<const void> visualLife_;

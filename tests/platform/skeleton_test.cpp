@@ -423,4 +423,37 @@ TEST(SkeletonInEngine, UsesTheEnginesTableAndShowsArtNamedAfterTheAnimation) {
     EXPECT_EQ(anim->ShownPicture(), "girl_dance");
 }
 
+// The look is worked out again whenever the shown entry changes, whatever became of the one
+// before; and a visual child destroyed by others is replaced.
+TEST(SkeletonInEngine, FollowsEveryNewEntryAndReplacesADestroyedVisual) {
+    TempDir assets;
+    std::filesystem::create_directories(assets.path() / "art");
+    std::ofstream(assets.path() / "art" / "girl_dance.png") << "png";
+    std::ofstream(assets.path() / "animations.json") << kTable;
+    tb::EngineOptions options;
+    options.assetsDir = assets.path();
+    tb::Engine engine(options);
+    engine.scenes().Register("Stage", [](tb::Scene&) {});
+    ASSERT_TRUE(engine.scenes().LoadScene("Stage"));
+    Node* girl = engine.scenes().Active()->root().CreateChild("girl");
+    auto* anim = girl->AddComponent<SkeletonAnimation>();
+    anim->skeletonName = "girl";
+    anim->picturePrefix = "girl";
+    const char* names[] = {"dance", "jump", "dance", "dance", "jump"};
+    for (const char* name : names) {
+        anim->SetAnimation(0, name, true);  // the entry before is dropped at once
+        engine.Frame(1 / 60.f);
+        EXPECT_EQ(anim->ShownPicture(), std::string(name) == "dance" ? "girl_dance" : "girl")
+            << name;
+    }
+    Node* first = &anim->Visual();
+    first->Destroy();
+    engine.Frame(1 / 60.f);  // purged at the end of the frame
+    engine.Frame(1 / 60.f);
+    Node& second = anim->Visual();
+    EXPECT_FALSE(second.IsDestroyed());
+    EXPECT_EQ(girl->ChildCount(), 1u);
+    EXPECT_EQ(second.sprite->picture, "girl");
+}
+
 }  // namespace
