@@ -346,10 +346,12 @@ void SkeletonAnimation::ApplyLook() {
             shownPicture_ = picturePrefix;
             Scene* scene = node().scene();
             if (scene && !name.empty() && !picturePrefix.empty()) {
-                std::string candidate = picturePrefix + "_" + name;
-                if (Resources::IsValidName(candidate) &&
-                    scene->engine().resources().PicturePath(candidate))
-                    shownPicture_ = std::move(candidate);
+                // Built in a buffer kept between looks, so that a change of animation
+                // allocates nothing once the longest name has been seen.
+                candidate_.assign(picturePrefix).append("_").append(name);
+                if (Resources::IsValidName(candidate_) &&
+                    scene->engine().resources().HasPicture(candidate_))
+                    shownPicture_ = candidate_;
             }
         }
     }

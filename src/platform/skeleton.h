@@ -129,6 +129,7 @@ class SkeletonAnimation : public Component {
     std::string shownPicture_;
     std::string lookedUpName_;  // animation (and prefix) the shown picture was chosen for
     std::string lookedUpPrefix_;
+    std::string candidate_;  // the picture name being tried, kept for its storage
     // The entry the shown picture was last checked against: while it stays shown, no names are
     // compared. The weak pointer keeps its memory (not the entry) from being reused, so the
     // address cannot come back as another entry's.

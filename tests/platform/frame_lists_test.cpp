@@ -4,6 +4,8 @@
 // tree order. The last cases count heap allocations: a frame at rest allocates nothing.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/node.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "platform/small_function.h"
 #include "platform/timers.h"
 #include "platform/tween.h"
 #include "support/tiny_board.h"
@@ -217,6 +220,61 @@ TEST(FrameAllocations, AShippedLevelAtRestAllocatesNothing) {
     const int64_t before = alloc_counter::Count();
     session.Wait(20.f);
     EXPECT_EQ(alloc_counter::Count() - before, 0);
+}
+
+// --- the tween callback holder -------------------------------------------------------------
+
+// Small captures live in place, large ones on the heap; both are moved, called and destroyed
+// exactly once, and an empty std::function stays empty.
+using tb::SmallFunction;
+
+TEST(SmallFunction, HoldsCallsMovesAndDestroysItsCallable) {
+    auto counted = std::make_shared<int>(0);
+    {
+        const int64_t before = alloc_counter::Count();
+        // Five words of captures: more than std::function keeps in place.
+        std::array<void*, 3> padding{};
+        SmallFunction<void()> f = [counted, padding] {
+            ++*counted;
+            (void)padding;
+        };
+        EXPECT_EQ(alloc_counter::Count() - before, 0);
+        EXPECT_EQ(counted.use_count(), 2);
+        SmallFunction<void()> g = std::move(f);
+        EXPECT_FALSE(f);
+        ASSERT_TRUE(g);
+        g();
+        EXPECT_EQ(*counted, 1);
+        EXPECT_EQ(counted.use_count(), 2);
+        g = nullptr;
+        EXPECT_EQ(counted.use_count(), 1);
+    }
+    {
+        // Too large for the buffer: kept on the heap, still released once.
+        std::array<char, 200> big{};
+        big[7] = 3;
+        SmallFunction<int()> f = [counted, big] { return big[7] + *counted; };
+        SmallFunction<int()> g;
+        g = std::move(f);
+        EXPECT_EQ(g(), 4);
+        EXPECT_EQ(counted.use_count(), 2);
+    }
+    EXPECT_EQ(counted.use_count(), 1);
+}
+
+TEST(SmallFunction, EmptySourcesMakeAnEmptyCallable) {
+    std::function<void()> none;
+    SmallFunction<void()> fromEmpty = none;
+    EXPECT_FALSE(fromEmpty);
+    void (*nullPointer)() = nullptr;
+    SmallFunction<void()> fromNull = nullPointer;
+    EXPECT_FALSE(fromNull);
+    int called = 0;
+    std::function<void()> some = [&called] { ++called; };
+    SmallFunction<void()> fromSome = some;
+    ASSERT_TRUE(fromSome);
+    fromSome();
+    EXPECT_EQ(called, 1);
 }
 
 }  // namespace
