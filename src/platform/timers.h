@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/small_function.h"
+
 namespace tb {
 
 class Node;
@@ -30,10 +32,10 @@ class Timers {
 
     // Calls fn once, `seconds` from now. With an owner, the call is dropped silently if the owner
     // is gone (or marked destroyed) by then. No function: no timer (0).
-    TimerId After(float seconds, std::function<void()> fn, const Node* owner = nullptr);
+    TimerId After(float seconds, SmallFunction<void()> fn, const Node* owner = nullptr);
     // Calls fn every `interval` seconds, the first time one interval from now, `repeat` times in
     // all (-1: until cancelled). A repeat of 0 or below -1, or no function: no timer (0).
-    TimerId Every(float interval, std::function<void()> fn, int repeat = -1,
+    TimerId Every(float interval, SmallFunction<void()> fn, int repeat = -1,
                   const Node* owner = nullptr);
 
     // False when the call is not pending (fired for the last time, cancelled, unknown).
@@ -64,7 +66,7 @@ class Timers {
         }
     };
 
-    TimerId Schedule(float delay, float interval, int repeat, std::function<void()> fn,
+    TimerId Schedule(float delay, float interval, int repeat, SmallFunction<void()> fn,
                      const Node* owner);
     Slot* Find(TimerId id) const;
     void Push(const Entry& entry);
