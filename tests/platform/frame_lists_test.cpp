@@ -12,6 +12,7 @@
 
 #include "../../bench/alloc_counter.h"
 #include "board/game_constants.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/random.h"
@@ -220,6 +221,43 @@ TEST(FrameAllocations, AShippedLevelAtRestAllocatesNothing) {
     const int64_t before = alloc_counter::Count();
     session.Wait(20.f);
     EXPECT_EQ(alloc_counter::Count() - before, 0);
+}
+
+// A swap that makes no line, on a warmed-up level: the pieces slide over and back, the touch
+// is hit-tested, the wrong-swap callbacks run, and nothing is allocated.
+TEST(FrameAllocations, AnInvalidSwapAfterWarmUpAllocatesNothing) {
+    SessionOptions options;
+    options.level = 1;
+    options.assetsDir = TANGBERRY_SOURCE_ASSETS;
+    GameSession session(options);
+    std::string error;
+    ASSERT_TRUE(session.Open(&error)) << error;
+    session.Wait(20.f);
+    // The first neighbouring pair whose swap does not count as a move.
+    int column = -1, row = -1;
+    for (int r = 0; r < 9 && column < 0; ++r) {
+        for (int c = 0; c + 1 < 9 && column < 0; ++c) {
+            if (!session.GridAt(c, r) || !session.GridAt(c + 1, r)) continue;
+            const int moves = ManagerGame::MOVE;
+            session.Swap(c, r, Grid::RIGHT);
+            ASSERT_TRUE(session.RunUntilRest(10.f));
+            if (ManagerGame::MOVE == moves)
+                column = c, row = r;
+            else
+                session.Wait(5.f);
+        }
+    }
+    ASSERT_GE(column, 0) << "no swap that makes no line";
+    session.Wait(5.f);
+    // The headless sound keeps a log of what was played; emptied, it has room for the swap's.
+    if (auto* sound = dynamic_cast<tb::NullAudio*>(&session.engine().audio()))
+        sound->ClearOneShots();
+    const int moves = ManagerGame::MOVE;
+    const int64_t before = alloc_counter::Count();
+    session.Swap(column, row, Grid::RIGHT);
+    ASSERT_TRUE(session.RunUntilRest(10.f));
+    EXPECT_EQ(alloc_counter::Count() - before, 0);
+    EXPECT_EQ(ManagerGame::MOVE, moves);
 }
 
 // --- the tween callback holder -------------------------------------------------------------
