@@ -1,5 +1,7 @@
 #include "shell/all_panel.h"
 
+#include <algorithm>
+
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
@@ -33,7 +35,9 @@ void AllPanel::Start() {
 void AllPanel::Fit() {
     const tb::Scene* scene = node().scene();
     const float aspect = scene ? scene->camera.Aspect() : engine().camera().Aspect();
-    const float s = panel::ScreenScale(aspect);
+    // The camera keeps the screen's width in world units and only grows taller, so a panel
+    // scaled past 1 on a tall phone would be cut off at both sides.
+    const float s = std::min(panel::ScreenScale(aspect), 1.f);
     for (tb::Node* scaled : {&node(), getCoin, bg, _start})
         if (scaled) scaled->localScale = {s, s, 1};
     node().localPosition = node().localPosition * s;

@@ -35,7 +35,6 @@ class GetCoinController : public tb::Component {
     void AuthCallback(const tb::SocialResult& result);
 
   private:
-    bool shown_ = false;
     int64_t lastFrame_ = -2;
 };
 

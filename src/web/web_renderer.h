@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "platform/renderer.h"
-#include "web/viewport.h"
+#include "platform/viewport.h"
 
 namespace tb {
 class Resources;

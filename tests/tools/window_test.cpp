@@ -426,6 +426,25 @@ TEST(WindowScreenshot, HomeAndMapFillATallPhoneScreenWithoutBars) {
     }
 }
 
+// A side panel on a 20:9 phone stays within the screen's width: at both edges the map still
+// shows beside it, only dimmed (the panel's pink frame would be far redder than the map), as on
+// a 9:16 screen.
+TEST(WindowScreenshot, SidePanelsFitATallPhoneScreensWidth) {
+    for (const char* size : {"432x960", "540x960"}) {
+        SCOPED_TRACE(size);
+        const std::string shape = std::string(" --size ") + size;
+        Picture map = Screenshot(60, "--scene MapLevel" + shape);
+        Picture shop = Screenshot(60, "--scene MapLevel --press shop --press-frame 5" + shape);
+        ASSERT_FALSE(map.pixels.empty());
+        ASSERT_EQ(map.pixels.size(), shop.pixels.size());
+        int covered = 0;
+        for (int y = map.height / 3; y < map.height * 2 / 3; ++y)
+            for (int x : {1, map.width - 2})
+                covered += ((shop.At(x, y) >> 16) & 0xff) > ((map.At(x, y) >> 16) & 0xff) + 16;
+        EXPECT_EQ(covered, 0);
+    }
+}
+
 TEST(WindowScreenshot, TellsThePlayerOnScreenWhenProgressCannotBeSaved) {
     // A folder with someone's files in it where the preferences file should be: it is left
     // alone, and the player sees that nothing will be kept.

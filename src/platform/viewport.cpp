@@ -1,9 +1,9 @@
-#include "web/viewport.h"
+#include "platform/viewport.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace tb::web {
+namespace tb {
 
 Viewport FitViewport(int cameraW, int cameraH, int outputW, int outputH) {
     Viewport v;
@@ -27,4 +27,4 @@ void ExtendCameraToOutput(Camera& camera, int outputW, int outputH) {
     camera.pixelHeight = wanted;
 }
 
-}  // namespace tb::web
+}  // namespace tb
