@@ -156,12 +156,11 @@ void InputControlMatch3::SwapTiles(Grid* grid1, Grid* grid2) {
     if (grid2->tile)
         grid2->MoveTileToCenter(GameConstants::SPEED_SWAP_TILE, Tile::MoveFinishType::SWAP);
 
-    std::vector<Grid*> grids{grid1, grid2};
     ++pendingSwaps;
     MapController* map = mapController;
     mapController->engine().timers().After(
         GameConstants::SPEED_SWAP_TILE,
-        [this, map, grids] {
+        [this, map, grid1, grid2] {
             --pendingSwaps;
             if (ManagerGame::limitType == ManagerGame::LimitType::MOVE_LIMIT &&
                 ManagerGame::MOVE > 0) {
@@ -176,7 +175,15 @@ void InputControlMatch3::SwapTiles(Grid* grid1, Grid* grid2) {
             map->FinishProcessingPhase(false);
             IGameInputProcessor* processor =
                 inputProcessor ? inputProcessor : map->gameInputProcessor.get();
-            if (processor) processor->ProcessInput(grids, GameEnum::ProcessType::SWAP);
+            if (!processor) return;
+            if (swapCellsInUse_) {
+                processor->ProcessInput({grid1, grid2}, GameEnum::ProcessType::SWAP);
+                return;
+            }
+            swapCellsInUse_ = true;
+            swapCells_.assign({grid1, grid2});
+            processor->ProcessInput(swapCells_, GameEnum::ProcessType::SWAP);
+            swapCellsInUse_ = false;
         },
         &mapController->node());
 }

@@ -47,4 +47,11 @@ class InputControlMatch3 : public IGameInputControl {
     // swap until its move is counted and its matches are looked for, an invalid one until it
     // has swung back.
     int pendingSwaps = 0;
+
+  private:
+    // The two cells of a swap handed to the input processor, kept for its storage: a turn
+    // allocates nothing for it. In use while the processor runs, so a swap processed from
+    // inside another (never done today) gets a list of its own.
+    std::vector<Grid*> swapCells_;
+    bool swapCellsInUse_ = false;
 };

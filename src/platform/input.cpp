@@ -83,18 +83,19 @@ bool Contains(const Node& node, const Collider2D& collider, Vec2 worldPoint) {
     return std::abs(dx) <= collider.size.x / 2 && std::abs(dy) <= collider.size.y / 2;
 }
 
-void Collect(Node& node, Vec2 worldPoint, uint32_t layerMask, std::vector<Hit>& out,
-             size_t& treeIndex) {
+// Walks the active tree in order, handing every node whose collider contains the point to sink.
+template <class Sink>
+void Collect(Node& node, Vec2 worldPoint, uint32_t layerMask, Sink& sink, size_t& treeIndex) {
     if (!node.activeSelf() || node.IsDestroyed()) return;
     size_t index = treeIndex++;
     const Collider2D* collider = node.collider.get();
     // Layers outside 0..31 cannot be named in a mask, so they are never hit.
     if (collider && collider->enabled && collider->layer >= 0 && collider->layer < 32 &&
         (layerMask & (1u << collider->layer)) != 0 && Contains(node, *collider, worldPoint)) {
-        out.push_back({&node, node.sortingLayer, node.sortingOrder, index});
+        sink(Hit{&node, node.sortingLayer, node.sortingOrder, index});
     }
     for (const auto& child : node.children())
-        Collect(*child, worldPoint, layerMask, out, treeIndex);
+        Collect(*child, worldPoint, layerMask, sink, treeIndex);
 }
 
 bool Above(const Hit& a, const Hit& b) {
@@ -105,17 +106,25 @@ std::vector<Hit> CollectHits(Node& root, Vec2 worldPoint, uint32_t layerMask) {
     std::vector<Hit> hits;
     if (layerMask == 0 || !root.ActiveInHierarchy()) return hits;
     size_t treeIndex = 0;
-    Collect(root, worldPoint, layerMask, hits, treeIndex);
+    auto keep = [&hits](const Hit& hit) { hits.push_back(hit); };
+    Collect(root, worldPoint, layerMask, keep, treeIndex);
     return hits;
 }
 
 }  // namespace
 
+// Keeps only the topmost hit as it walks: a touch makes no list.
 Node* HitTest(Node& root, Vec2 worldPoint, uint32_t layerMask) {
-    std::vector<Hit> hits = CollectHits(root, worldPoint, layerMask);
-    auto top = std::max_element(hits.begin(), hits.end(),
-                                [](const Hit& a, const Hit& b) { return Above(b, a); });
-    return top == hits.end() ? nullptr : top->node;
+    if (layerMask == 0 || !root.ActiveInHierarchy()) return nullptr;
+    Hit best{};
+    bool found = false;
+    auto keepTop = [&](const Hit& hit) {
+        if (!found || Above(hit, best)) best = hit;
+        found = true;
+    };
+    size_t treeIndex = 0;
+    Collect(root, worldPoint, layerMask, keepTop, treeIndex);
+    return found ? best.node : nullptr;
 }
 
 std::vector<Node*> HitTestAll(Node& root, Vec2 worldPoint, uint32_t layerMask) {

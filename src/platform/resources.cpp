@@ -124,6 +124,13 @@ std::optional<fs::path> Resources::PicturePath(std::string_view name) const {
         {assetsDir_ / "art" / (plain + ".svg"), assetsDir_ / "art" / (plain + ".png")});
 }
 
+bool Resources::HasPicture(std::string_view name) const {
+    if (auto known = hasPicture_.find(name); known != hasPicture_.end()) return known->second;
+    const bool found = PicturePath(name).has_value();
+    hasPicture_.emplace(std::string(name), found);
+    return found;
+}
+
 std::optional<fs::path> Resources::SoundPath(std::string_view name) const {
     if (!CheckName(name, "sound") || assetsDir_.empty()) return std::nullopt;
     const std::string plain(name);

@@ -30,6 +30,9 @@ class Resources {
 
     // art/NAME.svg, else art/NAME.png.
     std::optional<std::filesystem::path> PicturePath(std::string_view name) const;
+    // Whether PicturePath(name) finds a picture, asked of the file system once per name: the
+    // shipped art does not change while the game runs, and pieces ask again and again.
+    bool HasPicture(std::string_view name) const;
     // sounds/NAME.wav, else sounds/NAME.ogg.
     std::optional<std::filesystem::path> SoundPath(std::string_view name) const;
     // fonts/NAME.ttf, else the system's copy of that font.
@@ -45,6 +48,7 @@ class Resources {
 
     std::filesystem::path assetsDir_;
     std::map<std::string, std::string, std::less<>> overrides_;
+    mutable std::map<std::string, bool, std::less<>> hasPicture_;
 };
 
 }  // namespace tb

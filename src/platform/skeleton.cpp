@@ -164,9 +164,41 @@ float SkeletonAnimation::Duration(std::string_view animation) const {
     return lib ? lib->Duration(skeletonName, animation) : AnimationLibrary::kDefaultDuration;
 }
 
+SkeletonAnimation::EntryBlocks::~EntryBlocks() {
+    for (void* block : spare)
+        ::operator delete(block);
+}
+
+template <class T>
+T* SkeletonAnimation::EntryAllocator<T>::allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (n == 1 && (blocks->blockSize == 0 || blocks->blockSize == bytes)) {
+        blocks->blockSize = bytes;
+        if (!blocks->spare.empty()) {
+            void* block = blocks->spare.back();
+            blocks->spare.pop_back();
+            return static_cast<T*>(block);
+        }
+    }
+    return static_cast<T*>(::operator new(bytes));
+}
+
+template <class T>
+void SkeletonAnimation::EntryAllocator<T>::deallocate(T* p, std::size_t n) noexcept {
+    if (n == 1 && n * sizeof(T) == blocks->blockSize) {
+        try {
+            blocks->spare.push_back(p);
+            return;
+        } catch (...) {
+        }
+    }
+    ::operator delete(p);
+}
+
 std::shared_ptr<TrackEntry> SkeletonAnimation::MakeEntry(int track, std::string name,
                                                          bool loop) const {
-    auto entry = std::make_shared<TrackEntry>();
+    if (!entryBlocks_) entryBlocks_ = std::make_shared<EntryBlocks>();
+    auto entry = std::allocate_shared<TrackEntry>(EntryAllocator<TrackEntry>(entryBlocks_));
     entry->trackIndex = track;
     entry->loop = loop;
     const AnimationLibrary* lib = Library();
@@ -346,10 +378,12 @@ void SkeletonAnimation::ApplyLook() {
             shownPicture_ = picturePrefix;
             Scene* scene = node().scene();
             if (scene && !name.empty() && !picturePrefix.empty()) {
-                std::string candidate = picturePrefix + "_" + name;
-                if (Resources::IsValidName(candidate) &&
-                    scene->engine().resources().PicturePath(candidate))
-                    shownPicture_ = std::move(candidate);
+                // Built in a buffer kept between looks, so that a change of animation
+                // allocates nothing once the longest name has been seen.
+                candidate_.assign(picturePrefix).append("_").append(name);
+                if (Resources::IsValidName(candidate_) &&
+                    scene->engine().resources().HasPicture(candidate_))
+                    shownPicture_ = candidate_;
             }
         }
     }

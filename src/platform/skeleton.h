@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/node.h"
@@ -111,6 +112,32 @@ class SkeletonAnimation : public Component {
     std::unique_ptr<Component> Clone() const override;
 
   private:
+    // Blocks of entries (with their shared pointers' counts) kept for reuse: a piece changes
+    // animation each time it lands, is cleared or goes back to its pool. Shared by the entries'
+    // allocators, so it lasts as long as the last entry anyone holds.
+    struct EntryBlocks {
+        std::vector<void*> spare;
+        std::size_t blockSize = 0;
+        EntryBlocks() = default;
+        EntryBlocks(const EntryBlocks&) = delete;
+        EntryBlocks& operator=(const EntryBlocks&) = delete;
+        ~EntryBlocks();
+    };
+    template <class T>
+    struct EntryAllocator {
+        using value_type = T;
+        std::shared_ptr<EntryBlocks> blocks;
+        explicit EntryAllocator(std::shared_ptr<EntryBlocks> b) : blocks(std::move(b)) {}
+        template <class U>
+        EntryAllocator(const EntryAllocator<U>& other) : blocks(other.blocks) {}
+        T* allocate(std::size_t n);
+        void deallocate(T* p, std::size_t n) noexcept;
+        template <class U>
+        bool operator==(const EntryAllocator<U>& other) const {
+            return blocks == other.blocks;
+        }
+    };
+
     struct Track {
         std::shared_ptr<TrackEntry> current;
         std::deque<std::shared_ptr<TrackEntry>> queue;
@@ -126,9 +153,11 @@ class SkeletonAnimation : public Component {
     void ApplyLook();
 
     std::map<int, Track> tracks_;
+    mutable std::shared_ptr<EntryBlocks> entryBlocks_;
     std::string shownPicture_;
     std::string lookedUpName_;  // animation (and prefix) the shown picture was chosen for
     std::string lookedUpPrefix_;
+    std::string candidate_;  // the picture name being tried, kept for its storage
     // The entry the shown picture was last checked against: while it stays shown, no names are
     // compared. The weak pointer keeps its memory (not the entry) from being reused, so the
     // address cannot come back as another entry's.

@@ -8,7 +8,7 @@
 namespace tb {
 
 struct Timers::Slot {
-    std::function<void()> fn;
+    TimerFunction fn;
     std::weak_ptr<const void> life;
     const Node* owner = nullptr;
     double due = 0;
@@ -41,16 +41,16 @@ Timers::~Timers() {
     Clear();
 }
 
-TimerId Timers::After(float seconds, std::function<void()> fn, const Node* owner) {
+TimerId Timers::After(float seconds, TimerFunction fn, const Node* owner) {
     return Schedule(seconds, 0, 1, std::move(fn), owner);
 }
 
-TimerId Timers::Every(float interval, std::function<void()> fn, int repeat, const Node* owner) {
+TimerId Timers::Every(float interval, TimerFunction fn, int repeat, const Node* owner) {
     if (repeat == 0 || repeat < -1) return 0;
     return Schedule(interval, interval, repeat, std::move(fn), owner);
 }
 
-TimerId Timers::Schedule(float delay, float interval, int repeat, std::function<void()> fn,
+TimerId Timers::Schedule(float delay, float interval, int repeat, TimerFunction fn,
                          const Node* owner) {
     if (!fn) return 0;
     if (!(delay > 0)) delay = 0;

@@ -12,12 +12,18 @@
 #include <memory>
 #include <vector>
 
+#include "platform/small_function.h"
+
 namespace tb {
 
 class Node;
 
 // Identifies one delayed call for its whole life; never reused. 0 means none.
 using TimerId = uint64_t;
+
+// A timer's call, with room in place for the captures of a swap's swing back (two cells, two
+// pieces held by reference).
+using TimerFunction = SmallFunction<void(), 112>;
 
 class Timers {
   public:
@@ -30,11 +36,10 @@ class Timers {
 
     // Calls fn once, `seconds` from now. With an owner, the call is dropped silently if the owner
     // is gone (or marked destroyed) by then. No function: no timer (0).
-    TimerId After(float seconds, std::function<void()> fn, const Node* owner = nullptr);
+    TimerId After(float seconds, TimerFunction fn, const Node* owner = nullptr);
     // Calls fn every `interval` seconds, the first time one interval from now, `repeat` times in
     // all (-1: until cancelled). A repeat of 0 or below -1, or no function: no timer (0).
-    TimerId Every(float interval, std::function<void()> fn, int repeat = -1,
-                  const Node* owner = nullptr);
+    TimerId Every(float interval, TimerFunction fn, int repeat = -1, const Node* owner = nullptr);
 
     // False when the call is not pending (fired for the last time, cancelled, unknown).
     bool Cancel(TimerId id);
@@ -64,8 +69,7 @@ class Timers {
         }
     };
 
-    TimerId Schedule(float delay, float interval, int repeat, std::function<void()> fn,
-                     const Node* owner);
+    TimerId Schedule(float delay, float interval, int repeat, TimerFunction fn, const Node* owner);
     Slot* Find(TimerId id) const;
     void Push(const Entry& entry);
     void End(uint32_t index);

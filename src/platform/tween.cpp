@@ -23,7 +23,7 @@ enum class TweenManager::Kind : uint8_t {
 };
 
 struct TweenManager::Slot {
-    std::function<void()> onComplete;
+    SmallFunction<void()> onComplete;
     std::function<void(float)> onUpdate;
     std::weak_ptr<const void> life;  // of the target or owner, when there is one
     Node* target = nullptr;          // Value and Delay only read it (as their owner)
@@ -174,7 +174,7 @@ Tween& Tween::SetLoops(int count, LoopType type) {
     return *this;
 }
 
-Tween& Tween::OnComplete(std::function<void()> fn) {
+Tween& Tween::OnComplete(SmallFunction<void()> fn) {
     if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) slot->onComplete = std::move(fn);
     return *this;
 }

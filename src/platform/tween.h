@@ -21,6 +21,7 @@
 
 #include "platform/ease.h"
 #include "platform/math.h"
+#include "platform/small_function.h"
 
 namespace tb {
 
@@ -49,7 +50,7 @@ class Tween {
     // an even count ends where the tween started. Counts of 0 or below -1 mean a single play.
     Tween& SetLoops(int count, LoopType type = LoopType::Restart);
     // Called once, after the last play. Not called when the tween is cancelled or its target dies.
-    Tween& OnComplete(std::function<void()> fn);
+    Tween& OnComplete(SmallFunction<void()> fn);
     // Called each frame after the tween has been applied, with the eased progress of the current
     // play (0..1, beyond it for overshooting eases); for Value tweens, with the current value.
     Tween& OnUpdate(std::function<void(float)> fn);

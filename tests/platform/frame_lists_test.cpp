@@ -4,16 +4,20 @@
 // tree order. The last cases count heap allocations: a frame at rest allocates nothing.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../../bench/alloc_counter.h"
 #include "board/game_constants.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "platform/small_function.h"
 #include "platform/timers.h"
 #include "platform/tween.h"
 #include "support/tiny_board.h"
@@ -217,6 +221,98 @@ TEST(FrameAllocations, AShippedLevelAtRestAllocatesNothing) {
     const int64_t before = alloc_counter::Count();
     session.Wait(20.f);
     EXPECT_EQ(alloc_counter::Count() - before, 0);
+}
+
+// A swap that makes no line, on a warmed-up level: the pieces slide over and back, the touch
+// is hit-tested, the wrong-swap callbacks run, and nothing is allocated.
+TEST(FrameAllocations, AnInvalidSwapAfterWarmUpAllocatesNothing) {
+    SessionOptions options;
+    options.level = 1;
+    options.assetsDir = TANGBERRY_SOURCE_ASSETS;
+    GameSession session(options);
+    std::string error;
+    ASSERT_TRUE(session.Open(&error)) << error;
+    session.Wait(20.f);
+    // The first neighbouring pair whose swap does not count as a move.
+    int column = -1, row = -1;
+    for (int r = 0; r < 9 && column < 0; ++r) {
+        for (int c = 0; c + 1 < 9 && column < 0; ++c) {
+            if (!session.GridAt(c, r) || !session.GridAt(c + 1, r)) continue;
+            const int moves = ManagerGame::MOVE;
+            session.Swap(c, r, Grid::RIGHT);
+            ASSERT_TRUE(session.RunUntilRest(10.f));
+            if (ManagerGame::MOVE == moves)
+                column = c, row = r;
+            else
+                session.Wait(5.f);
+        }
+    }
+    ASSERT_GE(column, 0) << "no swap that makes no line";
+    session.Wait(5.f);
+    // The headless sound keeps a log of what was played; emptied, it has room for the swap's.
+    if (auto* sound = dynamic_cast<tb::NullAudio*>(&session.engine().audio()))
+        sound->ClearOneShots();
+    const int moves = ManagerGame::MOVE;
+    const int64_t before = alloc_counter::Count();
+    session.Swap(column, row, Grid::RIGHT);
+    ASSERT_TRUE(session.RunUntilRest(10.f));
+    EXPECT_EQ(alloc_counter::Count() - before, 0);
+    EXPECT_EQ(ManagerGame::MOVE, moves);
+}
+
+// --- the tween callback holder -------------------------------------------------------------
+
+// Small captures live in place, large ones on the heap; both are moved, called and destroyed
+// exactly once, and an empty std::function stays empty.
+using tb::SmallFunction;
+
+TEST(SmallFunction, HoldsCallsMovesAndDestroysItsCallable) {
+    auto counted = std::make_shared<int>(0);
+    {
+        const int64_t before = alloc_counter::Count();
+        // Five words of captures: more than std::function keeps in place.
+        std::array<void*, 3> padding{};
+        SmallFunction<void()> f = [counted, padding] {
+            ++*counted;
+            (void)padding;
+        };
+        EXPECT_EQ(alloc_counter::Count() - before, 0);
+        EXPECT_EQ(counted.use_count(), 2);
+        SmallFunction<void()> g = std::move(f);
+        EXPECT_FALSE(f);
+        ASSERT_TRUE(g);
+        g();
+        EXPECT_EQ(*counted, 1);
+        EXPECT_EQ(counted.use_count(), 2);
+        g = nullptr;
+        EXPECT_EQ(counted.use_count(), 1);
+    }
+    {
+        // Too large for the buffer: kept on the heap, still released once.
+        std::array<char, 200> big{};
+        big[7] = 3;
+        SmallFunction<int()> f = [counted, big] { return big[7] + *counted; };
+        SmallFunction<int()> g;
+        g = std::move(f);
+        EXPECT_EQ(g(), 4);
+        EXPECT_EQ(counted.use_count(), 2);
+    }
+    EXPECT_EQ(counted.use_count(), 1);
+}
+
+TEST(SmallFunction, EmptySourcesMakeAnEmptyCallable) {
+    std::function<void()> none;
+    SmallFunction<void()> fromEmpty = none;
+    EXPECT_FALSE(fromEmpty);
+    void (*nullPointer)() = nullptr;
+    SmallFunction<void()> fromNull = nullPointer;
+    EXPECT_FALSE(fromNull);
+    int called = 0;
+    std::function<void()> some = [&called] { ++called; };
+    SmallFunction<void()> fromSome = some;
+    ASSERT_TRUE(fromSome);
+    fromSome();
+    EXPECT_EQ(called, 1);
 }
 
 }  // namespace
