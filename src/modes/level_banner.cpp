@@ -13,13 +13,16 @@
 namespace {
 
 constexpr float kBannerY = 0.4f;
+// Over the HUD but under every dialog: a pause pressed while the banner is up covers it.
+constexpr int kBannerLayer = SortingLayer::UI;
+constexpr int kBannerOrder = 50;
 
 tb::TextRenderer* Line(tb::Node& parent, const char* name, float x, float y, float size,
                        tb::Color color) {
     tb::Node* node = parent.CreateChild(name);
     node->localPosition = {x, y, 0};
-    node->sortingLayer = SortingLayer::Popup;
-    node->sortingOrder = 3;
+    node->sortingLayer = kBannerLayer;
+    node->sortingOrder = kBannerOrder + 3;
     tb::TextRenderer& text = node->AddText("");
     text.size = size;
     text.color = color;
@@ -46,14 +49,14 @@ void LevelBanner::FillGoalRow() {
     for (const P_Goal_Object* goal : goals) {
         tb::Node* icon = goalRow->CreateChild("Goal");
         icon->localPosition = {x - 0.3f, 0, 0};
-        icon->sortingLayer = SortingLayer::Popup;
-        icon->sortingOrder = 2;
+        icon->sortingLayer = kBannerLayer;
+        icon->sortingOrder = kBannerOrder + 2;
         icon->AddSprite(GoalPicture(goal->object_type_Goal_Object, goal->color_Goal_Object))
             .size = {0.85f, 0.85f};
         tb::Node* count = goalRow->CreateChild("Count");
         count->localPosition = {x + 0.45f, -0.05f, 0};
-        count->sortingLayer = SortingLayer::Popup;
-        count->sortingOrder = 3;
+        count->sortingLayer = kBannerLayer;
+        count->sortingOrder = kBannerOrder + 3;
         // A boss goal's value is what each such piece takes from the boss; an order's is how
         // many pieces are wanted.
         const bool boss = ManagerGame::gameMode == ManagerGame::GameMode::BOSS_BATTLE;
@@ -97,15 +100,15 @@ void LevelBanner::Update(float /*dt*/) {
 void BuildLevelBanner(tb::Node& root, GamePlayController& flow) {
     tb::Node* banner = root.CreateChild("StartBanner");
     banner->localPosition = {0, kBannerY, 0};
-    banner->sortingLayer = SortingLayer::Popup;
-    banner->sortingOrder = 1;
+    banner->sortingLayer = kBannerLayer;
+    banner->sortingOrder = kBannerOrder + 1;
     tb::SpriteRenderer& ribbon = banner->AddSprite("popup_panel");
     ribbon.size = {8.4f, 4.8f};
 
     tb::Node* icon = banner->CreateChild("GoalIcon");
     icon->localPosition = {0, -1.4f, 0};
-    icon->sortingLayer = SortingLayer::Popup;
-    icon->sortingOrder = 2;
+    icon->sortingLayer = kBannerLayer;
+    icon->sortingOrder = kBannerOrder + 2;
     tb::SpriteRenderer& iconSprite = icon->AddSprite("map_icon_order");
     iconSprite.size = {1.1f, 1.1f};
 

@@ -294,3 +294,45 @@ TEST(Backdrop, EachModeHasItsOwn) {
         EXPECT_TRUE(game->engine().resources().PicturePath(picture).has_value()) << picture;
     }
 }
+
+namespace {
+
+bool Within(const tb::Node* node, const tb::Node* ancestor) {
+    for (; node; node = node->parent())
+        if (node == ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
+// Pause pressed while the start banner is still up: the dialog is drawn over all of it.
+TEST(StartBanner, ThePauseDialogIsDrawnOverIt) {
+    GameSession session(Shipped(2, 1));
+    std::string error;
+    session.Open(&error, 0.f);
+    session.Frame();
+    LevelBanner* banner = BannerOf(session);
+    PopupGame* popup = PopupOf(session);
+    ASSERT_NE(banner, nullptr);
+    ASSERT_NE(popup, nullptr);
+    popup->ButtonPause();
+    session.Wait(1.f);
+    ASSERT_EQ(popup->ShownPopup(), "pause");
+    ASSERT_TRUE(banner->Showing());
+
+    std::vector<tb::DrawCommand> drawn;
+    session.engine().scenes().Active()->CollectDrawCommands(drawn);
+    size_t lastBanner = 0, firstDialog = drawn.size();
+    bool anyBanner = false;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (Within(drawn[i].node, &banner->node())) {
+            lastBanner = i;
+            anyBanner = true;
+        }
+        if (Within(drawn[i].node, popup->dialogPause)) firstDialog = std::min(firstDialog, i);
+    }
+    ASSERT_LT(firstDialog, drawn.size()) << "the pause dialog is drawn";
+    if (anyBanner) {
+        EXPECT_LT(lastBanner, firstDialog);
+    }
+}
