@@ -683,3 +683,32 @@ TEST(BreakerStrike, WithoutAnimationHitsAtOnce) {
 }
 
 }  // namespace
+
+// The last move's own sweep completes the order: the level is won, never lost or offered moves,
+// however long the sweep and the flying pieces take.
+TEST(LastMove, AGoalMetByTheLastMovesSweepIsWonNeverLost) {
+    for (const char* partner : {"left", "down"}) {
+        LevelSpec spec;
+        spec.rows = {"BGOPY", "GOPYB", "OPYBG", "RRGYO", "PYRBG"};
+        spec.limit = 1;
+        // The board's three reds, all taken by the sweep.
+        spec.extraMembers = {R"("goals": [{"type": "order", "object_type": "match_object", )"
+                             R"("color": "red", "value": 3}])"};
+        GameFixture game(spec);
+        ASSERT_TRUE(game.opened()) << game.error;
+        Grid* grid = game->GridAt(2, 1);
+        ASSERT_NE(grid, nullptr);
+        grid->tile->SetTileData(TileData(TileData::TileType::rainbow, grid->tile->Color()));
+        game->Wait(0.2f);
+        game->Swap(2, 1, std::string(partner) == "left" ? Grid::LEFT : Grid::BOTTOM);
+        bool lost = false;
+        for (int i = 0; i < 60 * 30 && !Contance::GAME_WIN; ++i) {
+            game->Frame();
+            lost = lost || Contance::GAME_LOSE;
+        }
+        EXPECT_EQ(ManagerGame::MOVE, 0) << partner;
+        EXPECT_TRUE(Contance::GAME_WIN) << partner;
+        EXPECT_FALSE(lost) << partner;
+        EXPECT_NE(PopupOf(game.session())->ShownPopup(), "buymove") << partner;
+    }
+}
