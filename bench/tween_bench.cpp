@@ -2,86 +2,15 @@
 // allocations it makes (there must be none once the pool has grown).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "platform/node.h"
 #include "platform/tween.h"
 
-// --- allocation counter: every global operator new goes through here ----------------------
-
-namespace {
-std::atomic<int64_t> gAllocations{0};
-
-void* CountedAlloc(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t a = static_cast<std::size_t>(align);
-    std::size_t rounded = (size + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, rounded ? rounded : a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return CountedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAlloc(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAlloc(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAlloc(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    return CountedAlignedAlloc(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return CountedAlignedAlloc(size, align);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+// Every heap allocation of the program is counted.
+#include "alloc_counter.h"
 
 // --- the board ------------------------------------------------------------------------------
 
@@ -129,14 +58,14 @@ struct Board {
 };
 
 void BM_TweenFrame1600(benchmark::State& state) {
-    const int64_t atSetup = gAllocations.load();
+    const int64_t atSetup = alloc_counter::Count();
     Board board;
-    const int64_t before = gAllocations.load();
+    const int64_t before = alloc_counter::Count();
     for (auto _ : state) {
         board.tweens.Update(kFrame);
         benchmark::ClobberMemory();
     }
-    const int64_t allocations = gAllocations.load() - before;
+    const int64_t allocations = alloc_counter::Count() - before;
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["live_tweens"] = board.tweens.LiveCount();
@@ -169,12 +98,12 @@ void BM_TweenChurn1600(benchmark::State& state) {
     }
     for (int i = 0; i < 60; ++i)
         tweens.Update(kFrame);
-    const int64_t before = gAllocations.load();
+    const int64_t before = alloc_counter::Count();
     for (auto _ : state) {
         tweens.Update(kFrame);
         benchmark::ClobberMemory();
     }
-    const int64_t allocations = gAllocations.load() - before;
+    const int64_t allocations = alloc_counter::Count() - before;
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["live_tweens"] = tweens.LiveCount();
