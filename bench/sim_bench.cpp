@@ -46,19 +46,6 @@ double ThreadSeconds() {
 // The driver's start of the wall clock, so that both runs see the same dates.
 constexpr const char* kDriverNow = "2026-01-01T00:00:00Z";
 
-const char* DirectionWord(Grid::Direction direction) {
-    switch (direction) {
-        case Grid::TOP:
-            return "up";
-        case Grid::BOTTOM:
-            return "down";
-        case Grid::LEFT:
-            return "left";
-        default:
-            return "right";
-    }
-}
-
 struct PlayResult {
     double gameSeconds = 0;
     int64_t frames = 0;

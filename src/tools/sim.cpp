@@ -542,6 +542,19 @@ bool ParseHours(const std::string& text, double& hours) {
 
 }  // namespace
 
+const char* DirectionWord(Grid::Direction direction) {
+    switch (direction) {
+        case Grid::TOP:
+            return "up";
+        case Grid::BOTTOM:
+            return "down";
+        case Grid::LEFT:
+            return "left";
+        default:
+            return "right";
+    }
+}
+
 bool ParseScriptLine(const std::string& line, ScriptCommand& command, std::string& error) {
     command = ScriptCommand{};
     std::istringstream text(line.substr(0, line.find('#')));

@@ -25,6 +25,10 @@ struct ScriptCommand {
 // after the line number, for a line that cannot be run in any game.
 bool ParseScriptLine(const std::string& line, ScriptCommand& command, std::string& error);
 
+// The script's word for a swap's direction ("up", "down", "left", "right"), for tools that
+// write scripts the driver replays.
+const char* DirectionWord(Grid::Direction direction);
+
 // Runs `tangberry sim` with its arguments (without the program and subcommand names). The script
 // is read from the file named by the last argument, or from `in` when none is given. Returns the
 // exit status: 0 on success, 2 on any error (reported on `err`, naming the script line).

@@ -23,6 +23,7 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "tools/game_session.h"
+#include "tools/sim.h"
 
 namespace {
 
@@ -30,19 +31,6 @@ namespace {
 constexpr int kHighestLevelNumber = 200;
 
 constexpr Grid::Direction kDirections[] = {Grid::TOP, Grid::BOTTOM, Grid::LEFT, Grid::RIGHT};
-
-const char* DirectionWord(Grid::Direction direction) {
-    switch (direction) {
-        case Grid::TOP:
-            return "up";
-        case Grid::BOTTOM:
-            return "down";
-        case Grid::LEFT:
-            return "left";
-        default:
-            return "right";
-    }
-}
 
 // The moves of a game come from a generator of their own, so that choosing them never draws
 // from the game's random numbers: the game plays exactly as the driver replays it.
