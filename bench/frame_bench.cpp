@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -164,8 +164,8 @@ BENCHMARK(BM_LevelLoad)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond);
 
 struct Played {
     double gameSeconds = 0;
-    int64_t frames = 0;
     int64_t allocations = 0;
+    int64_t framesPlayed = 0;  // after the opening: the frames the allocations were counted over
     bool ok = false;
 };
 
@@ -174,11 +174,13 @@ struct Played {
 Played PlayToPopup(int level, uint64_t seed) {
     Played played;
     GameSession session(ShippedLevel(level, seed));
+    // The level's opening is played too (its load, the board's deal and the start banner), so
+    // its game time and its work both count; its allocations do not (loading a level may).
+    const double startTime = session.Time();
     std::string error;
     if (!session.Open(&error)) return played;
     const int64_t before = alloc_counter::Count();
-    const double startTime = session.Time();
-    const int64_t startFrame = session.FrameCount();
+    const int64_t openedFrame = session.FrameCount();
     while (ManagerGame::MOVE > 0 && !session.LevelOver() && !Contance::GAME_WIN) {
         MapController* map = session.map();
         if (!map || !map->helpTile1 || !map->helpTile2 || !map->helpTile1->grid ||
@@ -197,8 +199,8 @@ Played PlayToPopup(int level, uint64_t seed) {
         session.Frame();
     if (popup->ShownPopup().empty()) return played;
     played.gameSeconds = session.Time() - startTime;
-    played.frames = session.FrameCount() - startFrame;
     played.allocations = alloc_counter::Count() - before;
+    played.framesPlayed = session.FrameCount() - openedFrame;
     played.ok = true;
     return played;
 }
@@ -206,7 +208,7 @@ Played PlayToPopup(int level, uint64_t seed) {
 void BM_PlayByHints(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     double gameSeconds = 0;
-    int64_t frames = 0, allocations = 0;
+    int64_t framesPlayed = 0, allocations = 0;
     uint64_t seed = 1;
     for (auto _ : state) {
         Played played = PlayToPopup(level, seed++);
@@ -215,14 +217,14 @@ void BM_PlayByHints(benchmark::State& state) {
             return;
         }
         gameSeconds += played.gameSeconds;
-        frames += played.frames;
+        framesPlayed += played.framesPlayed;
         allocations += played.allocations;
     }
     state.counters["game_s_per_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
     state.counters["game_s_per_level"] =
         benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
     state.counters["allocs_per_frame"] =
-        frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+        framesPlayed ? static_cast<double>(allocations) / static_cast<double>(framesPlayed) : 0;
 }
 BENCHMARK(BM_PlayByHints)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
 
