@@ -375,8 +375,7 @@ void SkeletonAnimation::AdvanceTrack(int index, float dt) {
     }
 }
 
-const TrackEntry* SkeletonAnimation::ShownEntry() const {
-    if (simple_) return sole_;
+const TrackEntry* SkeletonAnimation::HighestShown() const {
     const TrackEntry* held = nullptr;
     for (auto it = tracks_.rbegin(); it != tracks_.rend(); ++it) {
         const TrackEntry* entry = it->current.get();
@@ -429,6 +428,7 @@ void SkeletonAnimation::LookUp(const TrackEntry* shown) {
         lookedUp_ = true;
         lookedUpName_ = name;
         lookedUpPrefix_ = picturePrefix;
+        lookedUpPrefixSize_ = static_cast<uint32_t>(lookedUpPrefix_.size());
         shownPicture_ = picturePrefix;
         Scene* scene = node().scene();
         if (scene && !name.empty() && !picturePrefix.empty()) {
@@ -443,9 +443,27 @@ void SkeletonAnimation::LookUp(const TrackEntry* shown) {
     }
 }
 
-void SkeletonAnimation::ApplyLook() {
+void SkeletonAnimation::EntryLook(const TrackEntry& shown) {
+    if (lookFrom_ == LookFrom::Entry && Same(shown.time, lookTime_) &&
+        Same(shown.duration, lookDuration_) && shown.completions == lookCompletions_ &&
+        shown.ended == lookEnded_)
+        return;  // a held pose
+    lookFrom_ = LookFrom::Entry;
+    lookTime_ = shown.time;
+    lookDuration_ = shown.duration;
+    lookCompletions_ = shown.completions;
+    lookEnded_ = shown.ended;
+    const Pose pose = PoseOf(shown, static_cast<Motion>(shown.motion_));
+    look_ = Look{pose.offset, pose.scale, pose.alpha};
+    lookChanged_ = true;
+}
+
+// Every frame of every piece comes through here: what is rare is kept in the functions it calls.
+inline void SkeletonAnimation::ApplyLook() {
     const TrackEntry* shown = ShownEntry();
-    if (!lookedUp_ || shown != lookedUpEntry_ || picturePrefix != lookedUpPrefix_) LookUp(shown);
+    const bool prefixChanged = picturePrefix.size() != lookedUpPrefixSize_ ||
+                               (lookedUpPrefixSize_ != 0 && picturePrefix != lookedUpPrefix_);
+    if (!lookedUp_ || shown != lookedUpEntry_ || prefixChanged) LookUp(shown);
 
     // The look is a function of the motion and the shown entry's times: at rest, or while
     // those stay as they were (a held pose), it is what it was.
@@ -456,19 +474,22 @@ void SkeletonAnimation::ApplyLook() {
             look_ = Look{};
             lookChanged_ = true;
         }
-    } else if (lookFrom_ != LookFrom::Entry || !Same(shown->time, lookTime_) ||
-               !Same(shown->duration, lookDuration_) || shown->completions != lookCompletions_ ||
-               shown->ended != lookEnded_) {
-        lookFrom_ = LookFrom::Entry;
-        lookTime_ = shown->time;
-        lookDuration_ = shown->duration;
-        lookCompletions_ = shown->completions;
-        lookEnded_ = shown->ended;
-        const Pose pose = PoseOf(*shown, motion);
-        look_ = Look{pose.offset, pose.scale, pose.alpha};
-        lookChanged_ = true;
+    } else {
+        EntryLook(*shown);
     }
 
+    // Nothing to write: the visual child keeps what it was given. Nothing else in the game
+    // writes to it, so it is not looked at either; it is checked (and made again when it was
+    // destroyed) the next time something changes.
+    const Node& self = node();
+    if (visual_ && !visualFresh_ && !lookChanged_ && !pictureChanged_ &&
+        self.sortingLayer == writtenLayer_ && self.sortingOrder == writtenOrder_ &&
+        Same(size, writtenSize_))
+        return;
+    WriteLook();
+}
+
+void SkeletonAnimation::WriteLook() {
     Node& visual = Visual();
     if (!visual.sprite) visual.AddSprite("");
     // Made or found again, or its sprite replaced: everything is written.
@@ -522,7 +543,7 @@ void SkeletonAnimation::Awake() {
 
 void SkeletonAnimation::AdvanceTracks(float dt) {
     // Tracks made by a completion callback during this walk begin next frame.
-    const uint64_t frame = updates_;
+    const uint64_t frame = ++updates_;
     for (size_t i = 0; i < tracks_.size(); ++i) {
         Track& track = tracks_[i];
         if (track.born == frame) continue;
@@ -543,7 +564,6 @@ void SkeletonAnimation::AdvanceTracks(float dt) {
 }
 
 void SkeletonAnimation::Update(float dt) {
-    ++updates_;
     if (simple_) {
         // One track at most, nothing queued: an entry playing on is the whole step.
         if (TrackEntry* entry = sole_; entry && !entry->ended) {

@@ -73,7 +73,9 @@ struct TrackEntry {
     float TotalTime() const { return completions * duration + (ended ? 0.f : time); }
 };
 
-class SkeletonAnimation : public Component {
+// Aligned so that what every frame reads (the fields declared first) fills the object's first
+// two cache lines: every piece on the board runs this each frame.
+class alignas(64) SkeletonAnimation : public Component {
   private:
     // The look of the shown entry, kept between frames so that a piece at rest or holding its
     // pose neither works it out again nor writes it to the visual child.
@@ -84,11 +86,15 @@ class SkeletonAnimation : public Component {
     };
     enum class LookFrom : uint8_t { Nothing, Rest, Entry };
 
-    // What every frame reads comes first, next to the component's own fields: every piece on
-    // the board runs this each frame.
     // With at most one track and nothing queued on it (the usual case), its entry (or nullptr);
     // the frame then needs no walk of the tracks.
     TrackEntry* sole_ = nullptr;
+    // The entry the shown picture was last checked against: while it stays shown, no names are
+    // compared. lookedUpPin_ keeps its memory (not the entry) from being reused, so the address
+    // cannot come back as another entry's.
+    const TrackEntry* lookedUpEntry_ = nullptr;
+    // The visual child once found or made (checked through visualLife_ before it is touched).
+    Node* visual_ = nullptr;
     bool simple_ = true;
     bool lookedUp_ = false;
     // Set when the visual child was (re)found or made: everything is written to it again.
@@ -96,24 +102,14 @@ class SkeletonAnimation : public Component {
     bool pictureChanged_ = true;  // the shown picture changed since it was last written
     bool lookChanged_ = true;     // look_ changed since it was last written
     LookFrom lookFrom_ = LookFrom::Nothing;
-    // The entry the shown picture was last checked against: while it stays shown, no names are
-    // compared. lookedUpPin_ keeps its memory (not the entry) from being reused, so the address
-    // cannot come back as another entry's.
-    const TrackEntry* lookedUpEntry_ = nullptr;
-    // The visual child once found or made, and its life token (it may be destroyed by others).
-    Node* visual_ = nullptr;
-    std::weak_ptr<const void> visualLife_;
+    uint32_t lookedUpPrefixSize_ = 0;  // of lookedUpPrefix_, so an empty prefix is one compare
     // What was last written to the visual child, to write only what changed.
-    const SpriteRenderer* writtenSprite_ = nullptr;
     int writtenLayer_ = 0, writtenOrder_ = 0;
     Vec2 writtenSize_{1, 1};
 
   public:
     Vec2 size{1, 1};            // of the shown picture, world units before scale
     std::string picturePrefix;  // shows picturePrefix_ANIM when that picture exists, else this
-
-  private:
-    std::string lookedUpPrefix_;  // the prefix (and animation) the shown picture was chosen for
 
   public:
     std::string skeletonName;  // the key into the animation library
@@ -203,12 +199,18 @@ class SkeletonAnimation : public Component {
     void AdvanceTracks(float dt);
     void Complete(TrackEntry& entry);
     // The entry whose look is shown: the highest track still playing, else the highest held.
-    const TrackEntry* ShownEntry() const;
+    const TrackEntry* ShownEntry() const { return simple_ ? sole_ : HighestShown(); }
+    const TrackEntry* HighestShown() const;
     void LookUp(const TrackEntry* shown);
+    void EntryLook(const TrackEntry& shown);  // the look of an entry with a motion
     void ApplyLook();
+    void WriteLook();
 
     std::vector<Track> tracks_;
-    uint64_t updates_ = 0;
+    uint64_t updates_ = 0;  // walks of the tracks so far
+    std::weak_ptr<const void> visualLife_;
+    const SpriteRenderer* writtenSprite_ = nullptr;
+    std::string lookedUpPrefix_;  // the prefix (and animation) the shown picture was chosen for
     Look look_;
     // What look_ was worked out from when it came from an entry (the shown entry's state).
     float lookTime_ = 0, lookDuration_ = 0;
