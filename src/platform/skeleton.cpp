@@ -240,6 +240,10 @@ SkeletonAnimation::Track& SkeletonAnimation::TrackAt(int index) {
 void SkeletonAnimation::TracksChanged() {
     simple_ = tracks_.empty() || (tracks_.size() == 1 && tracks_.front().queue.empty());
     sole_ = simple_ && !tracks_.empty() ? tracks_.front().current.get() : nullptr;
+    soleTime_ = sole_ ? sole_->time : 0.f;
+    soleDuration_ = sole_ ? sole_->duration : 0.f;
+    soleEnded_ = sole_ && sole_->ended;
+    soleMotion_ = sole_ ? sole_->motion_ : static_cast<uint8_t>(Motion::Rest);
 }
 
 size_t SkeletonAnimation::PositionAfter(int index) const {
@@ -467,7 +471,7 @@ inline void SkeletonAnimation::ApplyLook() {
 
     // The look is a function of the motion and the shown entry's times: at rest, or while
     // those stay as they were (a held pose), it is what it was.
-    const auto motion = shown ? static_cast<Motion>(shown->motion_) : Motion::Rest;
+    const auto motion = static_cast<Motion>(simple_ ? soleMotion_ : shown ? shown->motion_ : 0);
     if (motion == Motion::Rest) {
         if (lookFrom_ != LookFrom::Rest) {
             lookFrom_ = LookFrom::Rest;
@@ -537,6 +541,7 @@ void SkeletonAnimation::Awake() {
             for (auto& queued : track.queue)
                 fix(queued);
         }
+        TracksChanged();
     }
     ApplyLook();
 }
@@ -565,10 +570,12 @@ void SkeletonAnimation::AdvanceTracks(float dt) {
 
 void SkeletonAnimation::Update(float dt) {
     if (simple_) {
-        // One track at most, nothing queued: an entry playing on is the whole step.
-        if (TrackEntry* entry = sole_; entry && !entry->ended) {
-            if (dt < entry->duration - entry->time) {
-                entry->time += dt;
+        // One track at most, nothing queued: an entry playing on is the whole step, and the
+        // entry is only written to.
+        if (sole_ && !soleEnded_) {
+            if (dt < soleDuration_ - soleTime_) {
+                soleTime_ += dt;
+                sole_->time = soleTime_;
             } else {
                 AdvanceTrack(tracks_.front().index, dt);
                 TracksChanged();
@@ -577,6 +584,16 @@ void SkeletonAnimation::Update(float dt) {
     } else {
         AdvanceTracks(dt);
     }
+    // The usual frame of a piece at rest ends here: the same entry, no motion, nothing that
+    // the visual child shows changed.
+    const Node& self = node();
+    if (simple_ && sole_ == lookedUpEntry_ && soleMotion_ == static_cast<uint8_t>(Motion::Rest) &&
+        lookFrom_ == LookFrom::Rest && lookedUp_ && !visualFresh_ && !lookChanged_ &&
+        !pictureChanged_ && visual_ && self.sortingLayer == writtenLayer_ &&
+        self.sortingOrder == writtenOrder_ && Same(size, writtenSize_) &&
+        picturePrefix.size() == lookedUpPrefixSize_ &&
+        (lookedUpPrefixSize_ == 0 || picturePrefix == lookedUpPrefix_))
+        return;
     ApplyLook();
 }
 

@@ -47,7 +47,8 @@ class AnimationLibrary {
 };
 
 // One animation placed on a track. Held by shared pointer so the caller may keep it (to read
-// its duration or attach a completion callback) whatever happens to the track afterwards.
+// its duration or attach a completion callback) whatever happens to the track afterwards. Its
+// times, completions and end are the animation's to write; others read them.
 struct TrackEntry {
     // What every frame reads and writes comes first, together.
     float duration = 0;   // one play-through, seconds
@@ -87,7 +88,8 @@ class alignas(64) SkeletonAnimation : public Component {
     enum class LookFrom : uint8_t { Nothing, Rest, Entry };
 
     // With at most one track and nothing queued on it (the usual case), its entry (or nullptr);
-    // the frame then needs no walk of the tracks.
+    // the frame then needs no walk of the tracks. Its time, duration, end and motion are kept
+    // here as well, so that the usual step only writes the entry's new time.
     TrackEntry* sole_ = nullptr;
     // The entry the shown picture was last checked against: while it stays shown, no names are
     // compared. lookedUpPin_ keeps its memory (not the entry) from being reused, so the address
@@ -95,6 +97,9 @@ class alignas(64) SkeletonAnimation : public Component {
     const TrackEntry* lookedUpEntry_ = nullptr;
     // The visual child once found or made (checked through visualLife_ before it is touched).
     Node* visual_ = nullptr;
+    float soleTime_ = 0, soleDuration_ = 0;
+    bool soleEnded_ = false;
+    uint8_t soleMotion_ = 0;
     bool simple_ = true;
     bool lookedUp_ = false;
     // Set when the visual child was (re)found or made: everything is written to it again.
@@ -193,7 +198,8 @@ class alignas(64) SkeletonAnimation : public Component {
     const Track* FindTrack(int index) const;
     Track& TrackAt(int index);  // made (empty) when missing
     size_t PositionAfter(int index) const;
-    // Works out sole_ and simple_ again after any change to the tracks.
+    // Works out sole_ (and what is kept of it) and simple_ again after any change to the tracks
+    // or their entries.
     void TracksChanged();
     void AdvanceTrack(int index, float dt);
     void AdvanceTracks(float dt);
