@@ -584,7 +584,9 @@ TEST(SkeletonLook, ACopyMadeMidAnimationPlaysOnByItself) {
         EXPECT_EQ(visual.parent(), copy.get());
         EXPECT_EQ(visual.sortingOrder, 4);
         EXPECT_NEAR(visual.localPosition.y, hopY, kEps);
-        copied->Update(0.3f);  // the hop ends at 0.5 s
+        copied->Update(0.1f);
+        EXPECT_NEAR(copied->CurrentTime(0), 0.35f, kEps);
+        copied->Update(0.2f);  // the hop ends at 0.5 s
         EXPECT_EQ(copied->CurrentAnimationName(0), queued ? "dance" : "jump");
         EXPECT_NEAR(copied->CurrentTime(0), queued ? 0.05f : 0.5f, kEps);
         if (queued) {
