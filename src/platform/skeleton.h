@@ -115,9 +115,7 @@ class alignas(64) SkeletonAnimation : public Component {
   public:
     Vec2 size{1, 1};            // of the shown picture, world units before scale
     std::string picturePrefix;  // shows picturePrefix_ANIM when that picture exists, else this
-
-  public:
-    std::string skeletonName;  // the key into the animation library
+    std::string skeletonName;   // the key into the animation library
     // Where durations come from; the engine's library when left empty.
     const AnimationLibrary* library = nullptr;
     // Called for every completion on every track, after the entry's own callback.
@@ -184,8 +182,8 @@ class alignas(64) SkeletonAnimation : public Component {
     // only, a few up to 3.
     struct Track {
         int index = 0;
-        // The frame (count of this component's updates) in which the track was made: one made
-        // by a completion callback while the tracks are advanced begins with the next frame.
+        // The walk of the tracks (updates_) during which the track was made: one made by a
+        // completion callback while the tracks are walked begins with the next frame.
         uint64_t born = 0;
         std::shared_ptr<TrackEntry> current;
         std::vector<std::shared_ptr<TrackEntry>> queue;  // first to start at the front
