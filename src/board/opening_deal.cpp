@@ -212,32 +212,41 @@ void OpeningDeal::Redeal(size_t index) {
     Cell& cell = cells_[index];
     if (!cell.standing) return;
     const P_Object& object = *cell.object;
-    resolved_ = object;
-    resolved_.color_Object = spawner_.GetRandomTileColor(object.color_Object);
+    std::string colorName = spawner_.GetRandomTileColor(object.color_Object);
 
     if (!cell.byColour) {
         // Re-typed where it stands, as the piece-by-piece deal does.
+        resolved_ = object;
+        resolved_.color_Object = colorName;
         Tile* tile = cell.grid->tile;
         tile->SetTileData(resolved_);
-        spawner_.SetTileMainRender(tile, resolved_.color_Object);
+        spawner_.SetTileMainRender(tile, colorName);
         if (board_text::Trim(object.modifierType_Object) != "ice_block")
             spawner_.SetTileEnhanceRender(tile);
         return;
     }
 
     // Every colour a round can draw is a piece colour, checked before the first round.
-    const TileColor color = PieceColor(resolved_.color_Object).value_or(TileColor::blue);
+    const TileColor color = PieceColor(colorName).value_or(TileColor::blue);
     Park(cell.token);
     const int fresh = Take(color);
     // The standing piece shows the checkers what the fresh one would be.
     Tile& standing = *cell.standing;
-    standing.tileData.tileModifierType = TileModifierType::none;
-    standing.SetTileData(resolved_);
+    std::optional<TypeState>& dealt = cell.dealt[static_cast<size_t>(color)];
+    if (dealt) {
+        Restore(standing, *dealt);
+    } else {
+        resolved_ = object;
+        resolved_.color_Object = colorName;
+        standing.tileData.tileModifierType = TileModifierType::none;
+        standing.SetTileData(resolved_);
+        dealt = Save(standing);
+    }
     Token& t = tokens_[static_cast<size_t>(fresh)];
     t.where = Where::Cell;
     t.cell = static_cast<int>(index);
     t.placement = static_cast<int>(index);
-    t.placedColor = resolved_.color_Object;
+    t.placedColor = std::move(colorName);
     t.color = standing.Color();
     if (standing.Modifier() == TileModifierType::ice_cage) t.caged = true;
     cell.token = fresh;
@@ -269,7 +278,10 @@ void OpeningDeal::ApplyParkedState(Tile& tile, const Token& token) {
     tile.grid = nullptr;
     tb::SkeletonAnimation* anim =
         tile.anim ? tile.anim : tile.node().GetComponent<tb::SkeletonAnimation>();
-    if (anim) anim->SetAnimation(0, "binhthuong", true);
+    // Set once per stay in the piece-by-piece deal; a second time leaves the animation the
+    // same entry to reuse as those stays did, so play allocates no more than it did.
+    for (uint32_t i = 0; anim && i < std::min<uint32_t>(token.parks, 2); ++i)
+        anim->SetAnimation(0, "binhthuong", true);
     tile.node().localEulerAngles = {};
     const int list = ListOf(token.color);
     if (list != kGenericList) {
@@ -337,6 +349,8 @@ void OpeningDeal::Finish() {
     for (int l = 0; l < kListCount; ++l) {
         std::vector<Tile*>& real = *lists[static_cast<size_t>(l)];
         real.clear();
+        // Sized for a full pool at once, so parking during play does not grow it.
+        real.reserve(Capacity(l));
         for (int id : lists_[l])
             if (Tile* piece = tokens_[static_cast<size_t>(id)].piece) real.push_back(piece);
     }

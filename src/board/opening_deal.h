@@ -6,8 +6,10 @@
 // numbers, which piece would go where; once the board is accepted each piece is moved,
 // made or destroyed once, ending exactly as the round-by-round deal leaves it: the same pieces
 // on the same cells and in the same pools, in the same order and state.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,8 @@ class OpeningDeal {
         TypeState standingState;
         int token = -1;
         bool byColour = false;  // re-dealt by swapping pieces rather than in place
+        // What a piece dealt here in each colour looks like to the checkers, found once.
+        std::array<std::optional<TypeState>, 6> dealt;
     };
 
     static TypeState Save(const Tile& tile);
