@@ -43,6 +43,10 @@ void Guarded(const char* what, Step&& step) {
     }
 }
 
+// Copies of each piece template made at the opening for the pools to hand out in play; a level
+// runs a colour's list dry only a few times.
+constexpr int kSpareCopiesPerTemplate = 3;
+
 bool IsPlayable(const Grid* grid) {
     return grid && !grid->IsNull();
 }
@@ -85,6 +89,10 @@ void MapBuilding::Start() {
     CreateProcessingComponents();
     InitTileColorList();
     CreateGridContainer(Contance::width, Contance::height);
+    // Pools sized for play: full lists without growing, and copies ready for a list that runs
+    // dry, so ordinary play makes no new pieces.
+    if (PoolingManager* pool = PoolingManager::poolingManager) pool->ReserveLists();
+    tileSpawner->MakeSpareCopies(kSpareCopiesPerTemplate);
     tileSpawner->InitProcessData();
     if (mapController->tileManager) mapController->tileManager->InitData();
     mapController->GoPlay();

@@ -156,7 +156,14 @@ TileSpawner::TileSpawner()
 
 Tile* TileSpawner::Instantiate(const tb::Node* pieceTemplate, tb::Node* parent, tb::Vec3 position) {
     if (!pieceTemplate) return nullptr;
-    std::unique_ptr<tb::Node> made = pieceTemplate->Clone();
+    std::unique_ptr<tb::Node> made;
+    for (Spares& spare : spares_) {
+        if (spare.pieceTemplate != pieceTemplate || spare.copies.empty()) continue;
+        made = std::move(spare.copies.back());
+        spare.copies.pop_back();
+        break;
+    }
+    if (!made) made = pieceTemplate->Clone();
     made->SetActive(true);
     made->localEulerAngles = {};
     made->localScale = tb::Vec3::One();
@@ -168,6 +175,32 @@ Tile* TileSpawner::Instantiate(const tb::Node* pieceTemplate, tb::Node* parent, 
     tb::Node* placed = holder->AddChild(std::move(made));
     placed->localPosition = position;
     return placed->GetComponent<Tile>();
+}
+
+void TileSpawner::MakeSpareCopies(int perTemplate) {
+    // The templates the pools copy when a list is empty: the six colours, the generic piece
+    // and the candy.
+    for (const tb::Node* pieceTemplate :
+         {blueTemplate, greenTemplate, orangeTemplate, purpleTemplate, redTemplate, yellowTemplate,
+          tileTemplate, candyTemplate}) {
+        if (!pieceTemplate || !pieceTemplate->GetComponent<Tile>()) continue;
+        auto known = std::find_if(spares_.begin(), spares_.end(), [&](const Spares& spare) {
+            return spare.pieceTemplate == pieceTemplate;
+        });
+        if (known == spares_.end()) {
+            spares_.push_back(Spares{pieceTemplate, {}});
+            known = spares_.end() - 1;
+        }
+        while (known->copies.size() < static_cast<size_t>(std::max(0, perTemplate)))
+            known->copies.push_back(pieceTemplate->Clone());
+    }
+}
+
+size_t TileSpawner::SpareCopies() const {
+    size_t count = 0;
+    for (const Spares& spare : spares_)
+        count += spare.copies.size();
+    return count;
 }
 
 Tile* TileSpawner::CreateNewTile(Grid* grid, const P_Object& pObject, tb::Vec3 position) {
