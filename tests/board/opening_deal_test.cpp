@@ -19,6 +19,8 @@
 
 namespace {
 
+using TileColor = TileData::TileColor;
+
 // Everything about a piece that its next use could see, and where it is.
 std::string Describe(const BoardHarness& h, const Tile* tile) {
     if (!tile) return "none";
@@ -180,6 +182,63 @@ TEST(OpeningDeal, OnPaperLeavesExactlyWhatThePieceByPieceDealLeaves) {
 TEST(OpeningDeal, TheSameSeedDealsTheSameBoardWhenTheLevelIsBuiltAgain) {
     const Deal deal{MixedBoard(R"("red": 1, "blue": 1, "green": 1)"), 11, 5};
     EXPECT_EQ(DealAndDescribe(deal, true), DealAndDescribe(deal, true));
+}
+
+}  // namespace
+
+namespace {
+
+// A piece a dry list hands out, taken from a board built with or without copies made ahead.
+struct Handed {
+    std::string description;
+    bool awake = false;
+    size_t sparesLeft = 0;
+};
+
+template <class Take>
+std::vector<Handed> HandOut(bool spares, Take take) {
+    BoardHarness h(Level(1, 1));
+    h.Build();
+    if (spares) h.tiles->MakeSpareCopies(2);
+    std::vector<Handed> handed;
+    // Three takes: two copies made ahead, then one made on the spot.
+    for (int i = 0; i < 3; ++i) {
+        Tile* piece = take(*h.pool);
+        if (!piece) return handed;
+        Handed one;
+        one.description =
+            Describe(h, piece) + " active " + std::to_string(piece->node().ActiveInHierarchy());
+        one.awake = piece->IsAwake();
+        one.sparesLeft = h.tiles->SpareCopies();
+        handed.push_back(one);
+    }
+    return handed;
+}
+
+TEST(PoolingManagerTest, ADryListHandsOutACopyMadeAheadJustAsAFreshOne) {
+    using Take = Tile* (*)(PoolingManager&);
+    const std::vector<std::pair<const char*, Take>> takes = {
+        {"red", [](PoolingManager& p) { return p.GetTileMatchObjectFromPool(TileColor::red); }},
+        {"yellow",
+         [](PoolingManager& p) { return p.GetTileMatchObjectFromPool(TileColor::yellow); }},
+        {"generic", [](PoolingManager& p) { return p.GetTileFromPool(); }},
+        {"candy", [](PoolingManager& p) { return p.GetTileFromPool(TileData::TileType::candy); }},
+    };
+    for (const auto& [name, take] : takes) {
+        SCOPED_TRACE(name);
+        const std::vector<Handed> fresh = HandOut(false, take);
+        const std::vector<Handed> ahead = HandOut(true, take);
+        ASSERT_EQ(fresh.size(), 3u);
+        ASSERT_EQ(ahead.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(ahead[i].description, fresh[i].description);
+            EXPECT_TRUE(ahead[i].awake);
+        }
+        // Eight templates with two copies each; this kind's two are used up, then none left.
+        EXPECT_EQ(ahead[0].sparesLeft, 15u);
+        EXPECT_EQ(ahead[1].sparesLeft, 14u);
+        EXPECT_EQ(ahead[2].sparesLeft, 14u);
+    }
 }
 
 }  // namespace
