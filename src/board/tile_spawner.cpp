@@ -178,11 +178,39 @@ Tile* TileSpawner::Instantiate(const tb::Node* pieceTemplate, tb::Node* parent, 
 }
 
 void TileSpawner::MakeSpareCopies(int perTemplate) {
-    // The templates the pools copy when a list is empty: the six colours, the generic piece
-    // and the candy.
-    for (const tb::Node* pieceTemplate :
-         {blueTemplate, greenTemplate, orangeTemplate, purpleTemplate, redTemplate, yellowTemplate,
-          tileTemplate, candyTemplate}) {
+    // The templates the pools copy when a list is empty: the level's colours (all six when it
+    // names none), the generic piece and the candy.
+    std::vector<const tb::Node*> wanted;
+    for (TileColor color : kColors) {
+        const bool used =
+            Contance::LIST_COLOR.empty() ||
+            std::any_of(Contance::LIST_COLOR.begin(), Contance::LIST_COLOR.end(),
+                        [&](const P_Color& level) { return PieceColor(level.color) == color; });
+        if (!used) continue;
+        switch (color) {
+            case TileColor::blue:
+                wanted.push_back(blueTemplate);
+                break;
+            case TileColor::green:
+                wanted.push_back(greenTemplate);
+                break;
+            case TileColor::orange:
+                wanted.push_back(orangeTemplate);
+                break;
+            case TileColor::purple:
+                wanted.push_back(purpleTemplate);
+                break;
+            case TileColor::red:
+                wanted.push_back(redTemplate);
+                break;
+            default:
+                wanted.push_back(yellowTemplate);
+                break;
+        }
+    }
+    wanted.push_back(tileTemplate);
+    wanted.push_back(candyTemplate);
+    for (const tb::Node* pieceTemplate : wanted) {
         if (!pieceTemplate || !pieceTemplate->GetComponent<Tile>()) continue;
         auto known = std::find_if(spares_.begin(), spares_.end(), [&](const Spares& spare) {
             return spare.pieceTemplate == pieceTemplate;

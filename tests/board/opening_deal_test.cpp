@@ -241,4 +241,19 @@ TEST(PoolingManagerTest, ADryListHandsOutACopyMadeAheadJustAsAFreshOne) {
     }
 }
 
+TEST(PoolingManagerTest, CopiesAreMadeAheadOnlyForTheLevelsColours) {
+    BoardHarness h(Level(1, 1, R"("colors": {"red": 1, "blue": 1})"));
+    h.Build();
+    h.tiles->MakeSpareCopies(2);
+    // Red and blue, the generic piece and the candy; making them again adds none.
+    EXPECT_EQ(h.tiles->SpareCopies(), 8u);
+    h.tiles->MakeSpareCopies(2);
+    EXPECT_EQ(h.tiles->SpareCopies(), 8u);
+    // A colour the level does not deal is still copied when asked for.
+    EXPECT_NE(h.pool->GetTileMatchObjectFromPool(TileColor::yellow), nullptr);
+    EXPECT_EQ(h.tiles->SpareCopies(), 8u);
+    EXPECT_NE(h.pool->GetTileMatchObjectFromPool(TileColor::red), nullptr);
+    EXPECT_EQ(h.tiles->SpareCopies(), 7u);
+}
+
 }  // namespace
