@@ -86,7 +86,9 @@ bool Contains(const Node& node, const Collider2D& collider, Vec2 worldPoint) {
 // Walks the active tree in order, handing every node whose collider contains the point to sink.
 template <class Sink>
 void Collect(Node& node, Vec2 worldPoint, uint32_t layerMask, Sink& sink, size_t& treeIndex) {
-    if (!node.activeSelf() || node.IsDestroyed()) return;
+    // A branch without colliders has nothing to hit; leaving it out of the numbering keeps the
+    // order of the nodes that are numbered.
+    if (!node.activeSelf() || node.IsDestroyed() || !node.HasColliders()) return;
     size_t index = treeIndex++;
     const Collider2D* collider = node.collider.get();
     // Layers outside 0..31 cannot be named in a mask, so they are never hit.

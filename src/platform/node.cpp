@@ -52,12 +52,13 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     child->parent_ = this;
     Node* raw = child.get();
     children_.push_back(std::move(child));
-    AddCounts(raw->updaters_, raw->emitters_);
+    AddCounts(raw->counts_);
+    if (raw->destroyedBelow_) MarkDestroyedBelow();
     if (Scene* owner = scene()) {
-        if (raw->updaters_ > 0) owner->treeChanged_ = true;
-        if (raw->emitters_ > 0) owner->emittersChanged_ = true;
+        if (raw->counts_.updaters > 0) owner->treeChanged_ = true;
+        if (raw->counts_.emitters > 0) owner->emittersChanged_ = true;
         if (raw->destroyed_) owner->purgePending_ = true;  // destroyed while detached
-        raw->AwakeSubtree();
+        if (raw->counts_.unawake > 0) raw->AwakeSubtree();
     }
     return raw;
 }
@@ -69,7 +70,7 @@ Node* Node::CreateChild(std::string name) {
 std::unique_ptr<Node> Node::Detach() {
     if (!parent_) return nullptr;
     TreeChanged();
-    parent_->AddCounts(-updaters_, -emitters_);
+    parent_->AddCounts(-counts_);
     auto& siblings = parent_->children_;
     for (auto it = siblings.begin(); it != siblings.end(); ++it) {
         if (it->get() == this) {
@@ -105,22 +106,26 @@ std::unique_ptr<Node> Node::Clone() const {
     if (image) copy->image = std::make_unique<ImageRenderer>(*image);
     if (particles) {
         copy->particles = std::make_unique<ParticleEmitter>(*particles);
-        copy->emitters_ = 1;
+        copy->counts_.emitters = 1;
     }
-    if (collider) copy->collider = std::make_unique<Collider2D>(*collider);
+    if (collider) {
+        copy->collider = std::make_unique<Collider2D>(*collider);
+        copy->colliderCounted_ = true;
+        copy->counts_.colliders = 1;
+    }
     for (const auto& component : components_) {
         if (auto dup = component->Clone()) {
             dup->node_ = copy.get();
             dup->awake_ = dup->started_ = dup->destroyed_ = dup->uncounted_ = false;
             copy->components_.push_back(std::move(dup));
-            ++copy->updaters_;
+            ++copy->counts_.updaters;
+            ++copy->counts_.unawake;
         }
     }
     for (const auto& child : children_) {
         auto dup = child->Clone();
         dup->parent_ = copy.get();
-        copy->updaters_ += dup->updaters_;
-        copy->emitters_ += dup->emitters_;
+        copy->counts_ += dup->counts_;
         copy->children_.push_back(std::move(dup));
     }
     return copy;
@@ -129,11 +134,13 @@ std::unique_ptr<Node> Node::Clone() const {
 void Node::Destroy() {
     if (destroyed_) return;
     MarkDestroyed();
-    // The scene only walks its tree for destroyed nodes in frames where something was destroyed.
+    MarkDestroyedBelow();
+    // The scene only walks its tree for destroyed nodes in frames where something was destroyed,
+    // and then only down the branches that hold one.
     if (Scene* owner = scene()) {
         owner->purgePending_ = true;
         // Destroyed nodes take no updates; their emitters run on until the purge.
-        if (updaters_ > 0) owner->treeChanged_ = true;
+        if (counts_.updaters > 0) owner->treeChanged_ = true;
     }
 }
 
@@ -151,12 +158,16 @@ void Node::TreeChanged(bool updaters, bool emitters) const {
     }
 }
 
-void Node::AddCounts(int updaters, int emitters) {
-    if (updaters == 0 && emitters == 0) return;
-    for (Node* n = this; n; n = n->parent_) {
-        n->updaters_ += updaters;
-        n->emitters_ += emitters;
-    }
+void Node::AddCounts(const Counts& change) {
+    if (change.Empty()) return;
+    for (Node* n = this; n; n = n->parent_)
+        n->counts_ += change;
+}
+
+void Node::MarkDestroyedBelow() {
+    // A marked node's ancestors are all marked, so the walk up ends at the first marked one.
+    for (Node* n = this; n && !n->destroyedBelow_; n = n->parent_)
+        n->destroyedBelow_ = true;
 }
 
 void Node::MarkDestroyed() {
@@ -231,13 +242,17 @@ ImageRenderer& Node::AddImage(std::string picture) {
 }
 
 ParticleEmitter& Node::AddParticles() {
-    if (!particles) AddCounts(0, 1);
+    if (!particles) AddCounts({.emitters = 1});
     particles = std::make_unique<ParticleEmitter>();
     TreeChanged(false, true);
     return *particles;
 }
 
 Collider2D& Node::AddCollider(Vec2 size, int layer) {
+    if (!colliderCounted_) {
+        colliderCounted_ = true;
+        AddCounts({.colliders = 1});
+    }
     collider = std::make_unique<Collider2D>();
     collider->size = size;
     collider->layer = layer;
@@ -249,20 +264,24 @@ void Node::AttachComponent(std::unique_ptr<Component> component) {
     component->uncounted_ = false;
     Component* raw = component.get();
     components_.push_back(std::move(component));
-    AddCounts(1, 0);
+    const bool wakes = scene() && !raw->awake_;
+    AddCounts({.updaters = 1, .unawake = raw->awake_ || wakes ? 0 : 1});
     TreeChanged(true, false);
-    if (scene() && !raw->awake_) {
+    if (wakes) {
         raw->awake_ = true;
         raw->Awake();
     }
 }
 
 void Node::AwakeSubtree() {
-    // Index loops: an Awake may add components or children.
+    // Index loops: an Awake may add components or children. Branches whose components are all
+    // awake have nothing to call.
+    if (counts_.unawake == 0) return;
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (!c->awake_) {
             c->awake_ = true;
+            AddCounts({.unawake = -1});
             c->Awake();
         }
     }

@@ -160,10 +160,12 @@ class Node {
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    // Whether this subtree holds components that have not started or have an Update, and
-    // particle emitters.
-    bool HasUpdaters() const { return updaters_ > 0; }
-    bool HasEmitters() const { return emitters_ > 0; }
+    // Whether this subtree holds components that have not started or have an Update, particle
+    // emitters, and nodes given a collider (by AddCollider or as a clone of one; a node keeps
+    // counting after its collider is disabled or dropped, so a touch never misses one).
+    bool HasUpdaters() const { return counts_.updaters > 0; }
+    bool HasEmitters() const { return counts_.emitters > 0; }
+    bool HasColliders() const { return counts_.colliders > 0; }
 
     // The scene this node belongs to (through its root), or nullptr.
     Scene* scene() const;
@@ -172,15 +174,35 @@ class Node {
   private:
     friend class Scene;
     friend class TweenManager;
+    // What a subtree holds, kept on every node for its whole subtree so that walks of the tree
+    // skip the branches with nothing for them.
+    struct Counts {
+        int updaters = 0;   // components that have not started or have an Update
+        int emitters = 0;   // particle emitters
+        int colliders = 0;  // nodes given a collider
+        int unawake = 0;    // components whose Awake has not run
+        Counts operator-() const { return {-updaters, -emitters, -colliders, -unawake}; }
+        Counts& operator+=(const Counts& o) {
+            updaters += o.updaters;
+            emitters += o.emitters;
+            colliders += o.colliders;
+            unawake += o.unawake;
+            return *this;
+        }
+        bool Empty() const { return !updaters && !emitters && !colliders && !unawake; }
+    };
+
     void AttachComponent(std::unique_ptr<Component> component);
     void AwakeSubtree();
     void MarkDestroyed();
+    // Marks this node and its ancestors as holding a destroyed node the scene has yet to remove.
+    void MarkDestroyedBelow();
     // Tells this node's scene that what its per-frame lists hold may have changed: the
     // components (`updaters`) or the particle emitters (`emitters`) under this node.
     void TreeChanged(bool updaters, bool emitters) const;
-    void TreeChanged() const { TreeChanged(updaters_ > 0, emitters_ > 0); }
+    void TreeChanged() const { TreeChanged(counts_.updaters > 0, counts_.emitters > 0); }
     // Adds to the counts of this node and every ancestor.
-    void AddCounts(int updaters, int emitters);
+    void AddCounts(const Counts& change);
 
     std::string name_;
     Node* parent_ = nullptr;
@@ -188,11 +210,14 @@ class Node {
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<const void> life_;
     Scene* ownerScene_ = nullptr;  // set on a scene's root only
-    // In this subtree: components that have not started or have an Update, and particle
-    // emitters. The scene skips subtrees without any when it gathers its per-frame lists, and
-    // changes to such subtrees leave the lists as they are.
-    int updaters_ = 0;
-    int emitters_ = 0;
+    // In this subtree. The scene skips subtrees without updaters or emitters when it gathers
+    // its per-frame lists, and changes to such subtrees leave the lists as they are; hit tests
+    // skip those without colliders, and attaching skips those with every component awake.
+    Counts counts_;
+    bool colliderCounted_ = false;  // this node's own collider is in counts_
+    // This node or one under it was destroyed and may still be in the tree: the scene's purge
+    // looks only down such branches.
+    bool destroyedBelow_ = false;
     // Tween slots that name this node as target or owner and are not yet released: when there
     // are none, cancelling its tweens has nothing to look for.
     int tweenSlots_ = 0;

@@ -42,15 +42,20 @@ void Scene::UpdateComponents(float dt) {
         treeChanged_ = false;
         pass_.clear();
         CollectComponents(*root_, pass_);
+        unstarted_ = 0;
+        for (const Component* c : pass_)
+            unstarted_ += !c->started_;
     }
     // Components added during the pass wait for the next frame: only those gathered take part.
     const size_t count = pass_.size();
     // Start runs for every component first, so that an Update never sees a neighbour that has
-    // not started yet within the same frame.
-    for (size_t i = 0; i < count; ++i) {
+    // not started yet within the same frame. Once all of the list have started (most frames)
+    // there is nothing to look for.
+    for (size_t i = 0; i < count && unstarted_ > 0; ++i) {
         Component* c = pass_[i];
         if (c->started_ || !c->enabled || !c->awake_ || c->node().IsDestroyed()) continue;
         c->started_ = true;
+        --unstarted_;
         c->Start();
     }
     bool dropped = false;
@@ -62,7 +67,7 @@ void Scene::UpdateComponents(float dt) {
         c->Update(dt);
         if (c->noUpdate_ && !c->uncounted_) {
             c->uncounted_ = true;
-            c->node().AddCounts(-1, 0);
+            c->node().AddCounts({.updaters = -1});
             dropped = true;
         }
     }
@@ -82,18 +87,22 @@ void CollectEmitters(Node& node, std::vector<Node*>& out) {
 
 }  // namespace
 
+// Goes only down the branches marked as holding a destroyed node: the others have none. A node
+// destroyed by an OnDestroy here marks its branch again, so what the walk has passed waits for
+// the next purge and what lies ahead is removed now.
 void Scene::PurgeNode(Node& node) {
+    node.destroyedBelow_ = false;
     auto& children = node.children_;
     for (size_t i = 0; i < children.size();) {
         if (children[i]->IsDestroyed()) {
             std::unique_ptr<Node> gone = std::move(children[i]);
             children.erase(children.begin() + static_cast<long>(i));
-            node.AddCounts(-gone->updaters_, -gone->emitters_);
-            if (gone->emitters_ > 0)
+            node.AddCounts(-gone->counts_);
+            if (gone->counts_.emitters > 0)
                 if (Scene* owner = node.scene()) owner->emittersChanged_ = true;
             EndComponents(*gone);
         } else {
-            PurgeNode(*children[i]);
+            if (children[i]->destroyedBelow_) PurgeNode(*children[i]);
             ++i;
         }
     }
