@@ -50,10 +50,12 @@ Node* Node::Find(std::string_view path) const {
 Node* Node::AddChild(std::unique_ptr<Node> child) {
     if (!child) return nullptr;
     child->parent_ = this;
+    child->inList_ = false;  // its place in the list was under another parent, if any
     Node* raw = child.get();
     children_.push_back(std::move(child));
     AddCounts(raw->counts_);
-    if (raw->destroyedBelow_) MarkDestroyedBelow();
+    // A node destroyed with an ancestor is not marked itself: being destroyed is enough.
+    if (raw->destroyed_ || raw->destroyedBelow_) MarkDestroyedBelow();
     if (Scene* owner = scene()) {
         if (raw->counts_.updaters > 0) owner->treeChanged_ = true;
         if (raw->counts_.emitters > 0) owner->emittersChanged_ = true;
@@ -133,6 +135,7 @@ std::unique_ptr<Node> Node::Clone() const {
 
 void Node::Destroy() {
     if (destroyed_) return;
+    MarkListChanged();
     MarkDestroyed();
     MarkDestroyedBelow();
     // The scene only walks its tree for destroyed nodes in frames where something was destroyed,
@@ -147,6 +150,8 @@ void Node::Destroy() {
 void Node::SetActive(bool active) {
     if (active_ == active) return;
     active_ = active;
+    // A subtree without updaters adds nothing to the list either way.
+    if (counts_.updaters > 0) MarkListChanged();
     TreeChanged();
 }
 
@@ -160,8 +165,18 @@ void Node::TreeChanged(bool updaters, bool emitters) const {
 
 void Node::AddCounts(const Counts& change) {
     if (change.Empty()) return;
-    for (Node* n = this; n; n = n->parent_)
+    const bool listed = change.updaters != 0;
+    for (Node* n = this; n; n = n->parent_) {
         n->counts_ += change;
+        n->listChanged_ = n->listChanged_ || listed;
+    }
+}
+
+void Node::MarkListChanged() {
+    // A marked node's ancestors are marked too, but for those left out of the list (inactive or
+    // without updaters): they are marked themselves when that changes.
+    for (Node* n = this; n && !n->listChanged_; n = n->parent_)
+        n->listChanged_ = true;
 }
 
 void Node::MarkDestroyedBelow() {
@@ -172,6 +187,7 @@ void Node::MarkDestroyedBelow() {
 
 void Node::MarkDestroyed() {
     destroyed_ = true;
+    listChanged_ = true;
     for (auto& child : children_)
         child->MarkDestroyed();
 }

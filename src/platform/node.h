@@ -197,6 +197,8 @@ class Node {
     void MarkDestroyed();
     // Marks this node and its ancestors as holding a destroyed node the scene has yet to remove.
     void MarkDestroyedBelow();
+    // Marks this node and its ancestors as changed since the scene last gathered its list.
+    void MarkListChanged();
     // Tells this node's scene that what its per-frame lists hold may have changed: the
     // components (`updaters`) or the particle emitters (`emitters`) under this node.
     void TreeChanged(bool updaters, bool emitters) const;
@@ -218,6 +220,19 @@ class Node {
     // This node or one under it was destroyed and may still be in the tree: the scene's purge
     // looks only down such branches.
     bool destroyedBelow_ = false;
+    // Where this subtree's components sit in its scene's per-frame list, so that gathering the
+    // list again copies the branches that did not change in one piece instead of walking them.
+    // listChanged_: something in the subtree changed what it adds to the list since it was last
+    // gathered (marked up to the root, or up to the first node that is itself left out).
+    // inList_: listOffset_ (from its parent's first entry) and listCount_ hold for the parent it
+    // has now. childrenInList_: its children were gathered with it the last time.
+    // listUnstarted_: how many of its entries have not started.
+    bool listChanged_ = true;
+    bool inList_ = false;
+    bool childrenInList_ = false;
+    uint32_t listOffset_ = 0;
+    uint32_t listCount_ = 0;
+    int listUnstarted_ = 0;
     // Tween slots that name this node as target or owner and are not yet released: when there
     // are none, cancelling its tweens has nothing to look for.
     int tweenSlots_ = 0;

@@ -169,9 +169,9 @@ TEST(FrameLists, EmittersUnderInactiveParentsStandStill) {
     EXPECT_EQ(emitter.AliveCount(), 2);
 }
 
-// Many random changes between frames (several in one frame at times): each frame updates exactly
-// the enabled components of active nodes in tree order, then ends those of destroyed branches
-// in tree order, and every component in the scene is awake.
+// Many random changes between frames (several at times, some during a frame): each frame updates
+// exactly the enabled components of active nodes in tree order, then ends those of destroyed
+// branches in tree order, and every component in the scene is awake.
 TEST(FrameLists, RandomChangesKeepTheFrameInTreeOrder) {
     struct Tagged : tb::CloneableComponent<Tagged> {
         Lines* lines = nullptr;
@@ -218,11 +218,30 @@ TEST(FrameLists, RandomChangesKeepTheFrameInTreeOrder) {
             if (!self(*child, self)) return false;
         return true;
     };
+    // Makes changes from its Update, first in the frame, in frames it is asked to: what those
+    // frames run is not checked, the next frame's list is.
+    struct Shaker : Component {
+        tbtest::RandomTree* tree = nullptr;
+        int changes = 0;
+        void Update(float) override {
+            tree->mayDrop = false;
+            for (; changes > 0; --changes)
+                tree->Step();
+            tree->mayDrop = true;
+        }
+    };
+    auto* shaker = stage.root().AddComponent<Shaker>();
+    shaker->tree = &tree;
     for (int frame = 0; frame < 1500; ++frame) {
         const int changes = 1 + static_cast<int>(tree.rng() % 3);
         for (int i = 0; i < changes; ++i)
             tree.Step();
         ASSERT_TRUE(allAwake(stage.root(), allAwake)) << "frame " << frame;
+        if (frame % 5 == 4) {
+            shaker->changes = changes;
+            stage.Frame();
+            continue;
+        }
         Lines want, gone;
         expected(stage.root(), want, gone, true, expected);
         want.insert(want.end(), gone.begin(), gone.end());

@@ -23,12 +23,17 @@ class RandomTree {
         : rng(seed), root_(root), decorate_(std::move(decorate)) {}
 
     std::mt19937 rng;
+    // Whether a change may drop a detached branch: not during a frame, as components of a
+    // branch taken out in it are still on the frame's list.
+    bool mayDrop = true;
 
     // One random change.
     void Step() {
-        switch (Pick(9)) {
+        switch (Pick(11)) {
             case 0:
-            case 1: {
+            case 1:
+            case 2:
+            case 3: {
                 tb::Node* parent = Pick(4) == 0 ? AnyStockNode() : AnyTreeNode(true);
                 if (!parent) parent = &root_;
                 tb::Node* made = parent->CreateChild("n" + std::to_string(made_++));
@@ -37,25 +42,28 @@ class RandomTree {
                 decorate_(*made, rng);
                 break;
             }
-            case 2:
+            case 4:
                 if (tb::Node* n = AnyNode()) decorate_(*n, rng);
                 break;
-            case 3:
+            case 5:
                 if (tb::Node* n = AnyNode(); n && n != &root_) n->SetActive(!n->activeSelf());
                 break;
-            case 4: {
-                tb::Node* moved = AnyTreeNode(false);
-                tb::Node* target = Pick(3) == 0 ? AnyStockNode() : AnyTreeNode(true);
-                if (moved && target && !Within(*target, *moved))
-                    moved->SetParent(target, Pick(2) == 0);
+            case 6: {
+                // Now and then one destroyed earlier in the frame, which moves within the tree.
+                tb::Node* moved = Pick(4) == 0 ? From(Destroyed()) : nullptr;
+                if (!moved) moved = AnyTreeNode(false);
+                if (!moved) break;
+                tb::Node* target =
+                    Pick(3) == 0 && !HoldsDestroyed(*moved) ? AnyStockNode() : AnyTreeNode(true);
+                if (target && !Within(*target, *moved)) moved->SetParent(target, Pick(2) == 0);
                 break;
             }
-            case 5:
+            case 7:
                 // A branch still holding a destroyed node is removed by the scene first.
                 if (tb::Node* n = AnyTreeNode(false); n && !HoldsDestroyed(*n))
                     stock_.push_back(n->Detach());
                 break;
-            case 6:
+            case 8:
                 if (!stock_.empty()) {
                     size_t i = Pick(stock_.size());
                     tb::Node* target = AnyTreeNode(true);
@@ -63,16 +71,16 @@ class RandomTree {
                     stock_.erase(stock_.begin() + static_cast<long>(i));
                 }
                 break;
-            case 7:
+            case 9:
                 // Only whole detached branches are destroyed, as the game's pools do.
                 if (Pick(3) == 0 && !stock_.empty())
                     stock_[Pick(stock_.size())]->Destroy();
                 else if (tb::Node* n = AnyTreeNode(false))
                     n->Destroy();
                 break;
-            case 8: {
+            case 10: {
                 tb::Node* original = AnyNode();
-                if (Pick(4) == 0 && !stock_.empty()) {
+                if (Pick(4) == 0 && !stock_.empty() && mayDrop) {
                     stock_.erase(stock_.begin() + static_cast<long>(Pick(stock_.size())));
                 } else if (original && !original->IsDestroyed()) {
                     tb::Node* target = AnyTreeNode(true);
@@ -120,6 +128,14 @@ class RandomTree {
             bool tree = Within(*k.node, root_);
             if ((tree && inTree) || (!tree && inStock)) out.push_back(k.node);
         }
+        return out;
+    }
+    // Destroyed nodes of the tree the scene has not removed yet.
+    std::vector<tb::Node*> Destroyed() {
+        std::vector<tb::Node*> out;
+        for (const Known& k : known_)
+            if (!k.life.expired() && k.node->IsDestroyed() && Within(*k.node, root_))
+                out.push_back(k.node);
         return out;
     }
     tb::Node* From(const std::vector<tb::Node*>& nodes) {
