@@ -118,6 +118,24 @@ class Node {
     float WorldRotation() const;  // degrees about z
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
+    // The same with this node's world position already known.
+    Vec3 InverseTransformPointAt(Vec3 world, Vec3 worldPosition) const;
+
+    // What TransformPoint applies, for walks that place many nodes under one parent: each
+    // node's placement follows from its parent's, with the very same results as TransformPoint.
+    struct Placement {
+        Vec3 scale;
+        float cos = 1, sin = 0;
+        Vec3 origin;
+        Vec3 Apply(Vec3 local) const {
+            float x = local.x * scale.x, y = local.y * scale.y;
+            return {origin.x + cos * x - sin * y, origin.y + sin * x + cos * y,
+                    origin.z + local.z * scale.z};
+        }
+    };
+    Placement WorldPlacement() const;
+    // WorldPlacement, given the parent's.
+    Placement PlacementUnder(const Placement& parent) const;
 
     // --- drawing ----------------------------------------------------------------------
     int sortingLayer = 0;
