@@ -232,12 +232,25 @@ Node::Placement Node::PlacementUnder(const Placement& parent) const {
     return p;
 }
 
+// TransformPoint and InverseTransformPoint are written out rather than built on the placement
+// helpers: they are on the way of every world position, and the calls would cost.
 Vec3 Node::TransformPoint(Vec3 local) const {
-    return WorldPlacement().Apply(local);
+    Vec3 scale = WorldScale();
+    float angle = WorldRotation() * kDegToRad;
+    float c = std::cos(angle), s = std::sin(angle);
+    float x = local.x * scale.x, y = local.y * scale.y;
+    Vec3 origin = WorldPosition();
+    return {origin.x + c * x - s * y, origin.y + s * x + c * y, origin.z + local.z * scale.z};
 }
 
 Vec3 Node::InverseTransformPoint(Vec3 world) const {
-    return InverseTransformPointAt(world, WorldPosition());
+    Vec3 scale = WorldScale();
+    float angle = -WorldRotation() * kDegToRad;
+    float c = std::cos(angle), s = std::sin(angle);
+    Vec3 d = world - WorldPosition();
+    float x = c * d.x - s * d.y, y = s * d.x + c * d.y;
+    auto safe = [](float v) { return std::fabs(v) < 1e-12f ? 1e-12f : v; };
+    return {x / safe(scale.x), y / safe(scale.y), d.z / safe(scale.z)};
 }
 
 Vec3 Node::InverseTransformPointAt(Vec3 world, Vec3 worldPosition) const {
