@@ -87,7 +87,7 @@ bool Contains(const Node& node, const Collider2D& collider, Vec2 worldPoint, Vec
 bool Searched(const Node& node) {
     // A branch without colliders has nothing to hit; leaving it out of the numbering keeps the
     // order of the nodes that are numbered.
-    return node.activeSelf() && !node.IsDestroyed() && node.HasColliders();
+    return node.HasColliders() && node.activeSelf() && !node.IsDestroyed();
 }
 
 // Walks the active tree in order, handing every node whose collider contains the point to sink.

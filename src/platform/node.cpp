@@ -87,7 +87,8 @@ std::unique_ptr<Node> Node::Detach() {
 
 void Node::SetParent(Node* newParent, bool keepWorldPosition) {
     if (newParent == parent_ || newParent == this) return;
-    Vec3 world = WorldPosition();
+    // Worked out only when kept: it walks up through every ancestor.
+    Vec3 world = keepWorldPosition ? WorldPosition() : Vec3{};
     std::unique_ptr<Node> self = Detach();
     if (!self || !newParent) return;  // a root cannot be re-parented; a detached node is dropped
     newParent->AddChild(std::move(self));

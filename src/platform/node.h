@@ -224,12 +224,13 @@ class Node {
     // Adds to the counts of this node and every ancestor.
     void AddCounts(const Counts& change);
 
-    std::string name_;
+    // What the walks of the tree read of every node they pass comes first and together, so that
+    // passing a node costs as few memory lines as can be.
+    bool active_ = true;
+    bool destroyed_ = false;
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
-    std::shared_ptr<const void> life_;
-    Scene* ownerScene_ = nullptr;  // set on a scene's root only
     // In this subtree. The scene skips subtrees without updaters or emitters when it gathers
     // its per-frame lists, and changes to such subtrees leave the lists as they are; hit tests
     // skip those without colliders, and attaching skips those with every component awake.
@@ -251,11 +252,12 @@ class Node {
     uint32_t listOffset_ = 0;
     uint32_t listCount_ = 0;
     int listUnstarted_ = 0;
+    std::string name_;
+    std::shared_ptr<const void> life_;
+    Scene* ownerScene_ = nullptr;  // set on a scene's root only
     // Tween slots that name this node as target or owner and are not yet released: when there
     // are none, cancelling its tweens has nothing to look for.
     int tweenSlots_ = 0;
-    bool active_ = true;
-    bool destroyed_ = false;
 };
 
 }  // namespace tb
