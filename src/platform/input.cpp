@@ -110,6 +110,8 @@ void Collect(Node& node, const Node::Placement* parent, Vec2 worldPoint, uint32_
                  parent ? parent->Apply(node.localPosition) : node.WorldPosition())) {
         sink(Hit{&node, node.sortingLayer, node.sortingOrder, index});
     }
+    // A node whose subtree has no collider but its own (a board cell) has no children to look at.
+    if (!node.HasCollidersBelow()) return;
     for (const auto& child : node.children())
         if (Searched(*child)) Collect(*child, &placement(), worldPoint, layerMask, sink, treeIndex);
 }

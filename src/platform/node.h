@@ -184,6 +184,8 @@ class Node {
     bool HasUpdaters() const { return counts_.updaters > 0; }
     bool HasEmitters() const { return counts_.emitters > 0; }
     bool HasColliders() const { return counts_.colliders > 0; }
+    // Whether nodes under this one (not counting itself) were given a collider.
+    bool HasCollidersBelow() const { return counts_.colliders > (colliderCounted_ ? 1 : 0); }
 
     // The scene this node belongs to (through its root), or nullptr.
     Scene* scene() const;

@@ -348,6 +348,85 @@ TEST(HitTest, TheBoxFollowsOffsetScaleAndTurnOfTheNode) {
         EXPECT_EQ(tb::HitTest(root, point, 1), nullptr);
 }
 
+// A branch switched off while its colliders change, then switched on again, and a node moved
+// between branches with and without colliders: touches find what is there now.
+TEST(HitTest, CollidersChangedInBranchesThatAreOffOrMovedAreFoundAsTheyAreNow) {
+    struct Case {
+        std::string name;
+        void (*change)(Node& shelf, Node& bare, Node& item);
+        uint32_t mask;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"added while off",
+         [](Node&, Node&, Node& n) {
+             n.AddCollider({1, 1}, 0);
+         },
+         1, true},
+        {"added on another layer",
+         [](Node&, Node&, Node& n) {
+             n.AddCollider({1, 1}, 1);
+         },
+         1, false},
+        {"disabled while off",
+         [](Node&, Node&, Node& n) {
+             n.AddCollider({1, 1}, 0);
+             n.collider->enabled = false;
+         },
+         1, false},
+        {"removed while off",
+         [](Node&, Node&, Node& n) {
+             n.AddCollider({1, 1}, 0);
+             n.collider.reset();
+         },
+         1, false},
+        {"removed and added again",
+         [](Node&, Node&, Node& n) {
+             n.AddCollider({1, 1}, 0);
+             n.collider.reset();
+             n.AddCollider({1, 1}, 0);
+         },
+         1, true},
+        {"layer changed while off",
+         [](Node&, Node&, Node& n) {
+             n.AddCollider({1, 1}, 0);
+             n.collider->layer = 1;
+         },
+         2, true},
+        {"moved to a branch without colliders",
+         [](Node&, Node& bare, Node& n) {
+             n.AddCollider({1, 1}, 0);
+             n.SetParent(&bare);
+         },
+         1, true},
+        {"its copy in a branch without colliders",
+         [](Node&, Node& bare, Node& n) {
+             n.AddCollider({1, 1}, 0);
+             bare.AddChild(n.Clone());
+             n.Destroy();
+         },
+         1, true},
+    };
+    for (const Case& c : cases) {
+        Node root("root");
+        Node* shelf = root.CreateChild("shelf");
+        Node* neighbour = shelf->CreateChild("neighbour");
+        neighbour->AddCollider({1, 1}, 3);
+        neighbour->localPosition = {5, 0, 0};
+        Node* item = shelf->CreateChild("item");
+        Node* bare = root.CreateChild("bare");
+        bare->CreateChild("picture");
+        shelf->SetActive(false);
+        c.change(*shelf, *bare, *item);
+        shelf->SetActive(true);
+        Node* found = tb::HitTest(root, {0.25f, 0}, c.mask);
+        EXPECT_EQ(found != nullptr, c.hit) << c.name;
+        if (found) {
+            EXPECT_EQ(found->name(), "item") << c.name;
+        }
+    }
+}
+
 // Colliders added, switched off, dropped and moved between layers on nodes that come and go,
 // move, switch off and get cloned, in and out of detached branches: after every change each
 // touch finds what a plain walk of the whole tree finds, in the same order.
