@@ -181,13 +181,19 @@ TEST(FrameLists, RandomChangesKeepTheFrameInTreeOrder) {
     };
     struct Still : tb::CloneableComponent<Still> {};  // starts, then leaves the list
 
+    Lines log;  // outlives the scene, whose end still ends components
     Stage stage;
+    auto frame = [&] {
+        log.clear();
+        stage.engine.Frame(kFrame);
+        return log;
+    };
     int tags = 0;
     tbtest::RandomTree tree(stage.root(), 7, [&](Node& n, std::mt19937& rng) {
         const int roll = static_cast<int>(rng() % 10);
         if (roll < 6) {
             auto* t = n.AddComponent<Tagged>();
-            t->lines = &stage.lines;
+            t->lines = &log;
             t->tag = "t" + std::to_string(tags++);
         } else if (roll < 8) {
             n.AddComponent<Still>();
@@ -232,20 +238,20 @@ TEST(FrameLists, RandomChangesKeepTheFrameInTreeOrder) {
     };
     auto* shaker = stage.root().AddComponent<Shaker>();
     shaker->tree = &tree;
-    for (int frame = 0; frame < 1500; ++frame) {
+    for (int count = 0; count < 1500; ++count) {
         const int changes = 1 + static_cast<int>(tree.rng() % 3);
         for (int i = 0; i < changes; ++i)
             tree.Step();
-        ASSERT_TRUE(allAwake(stage.root(), allAwake)) << "frame " << frame;
-        if (frame % 5 == 4) {
+        ASSERT_TRUE(allAwake(stage.root(), allAwake)) << "frame " << count;
+        if (count % 5 == 4) {
             shaker->changes = changes;
-            stage.Frame();
+            frame();
             continue;
         }
         Lines want, gone;
         expected(stage.root(), want, gone, true, expected);
         want.insert(want.end(), gone.begin(), gone.end());
-        ASSERT_EQ(stage.Frame(), want) << "frame " << frame;
+        ASSERT_EQ(frame(), want) << "frame " << count;
     }
 }
 
