@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 
 #include "platform/node.h"
@@ -72,30 +73,47 @@ struct Hit {
     size_t treeIndex;
 };
 
-bool Contains(const Node& node, const Collider2D& collider, Vec2 worldPoint) {
+bool Contains(const Node& node, const Collider2D& collider, Vec2 worldPoint, Vec3 position) {
     // A node shrunk to nothing covers nothing (its own frame would have no size).
     Vec3 scale = node.WorldScale();
     if (std::abs(scale.x) < 1e-6f || std::abs(scale.y) < 1e-6f) return false;
     // In the node's own frame the box is axis-aligned, whatever the node's scale and turn.
-    Vec3 local = node.InverseTransformPoint(Vec3(worldPoint));
+    Vec3 local = node.InverseTransformPointAt(Vec3(worldPoint), position);
     float dx = local.x - collider.offset.x;
     float dy = local.y - collider.offset.y;
     return std::abs(dx) <= collider.size.x / 2 && std::abs(dy) <= collider.size.y / 2;
 }
 
+bool Searched(const Node& node) {
+    // A branch without colliders has nothing to hit; leaving it out of the numbering keeps the
+    // order of the nodes that are numbered.
+    return node.HasColliders() && node.activeSelf() && !node.IsDestroyed();
+}
+
 // Walks the active tree in order, handing every node whose collider contains the point to sink.
+// Each node is placed from its parent's placement (nullptr: from the node itself), so that a
+// node's world position is not worked out again through all its ancestors.
 template <class Sink>
-void Collect(Node& node, Vec2 worldPoint, uint32_t layerMask, Sink& sink, size_t& treeIndex) {
-    if (!node.activeSelf() || node.IsDestroyed()) return;
+void Collect(Node& node, const Node::Placement* parent, Vec2 worldPoint, uint32_t layerMask,
+             Sink& sink, size_t& treeIndex) {
     size_t index = treeIndex++;
+    std::optional<Node::Placement> placed;
+    auto placement = [&]() -> const Node::Placement& {
+        if (!placed) placed = parent ? node.PlacementUnder(*parent) : node.WorldPlacement();
+        return *placed;
+    };
     const Collider2D* collider = node.collider.get();
     // Layers outside 0..31 cannot be named in a mask, so they are never hit.
     if (collider && collider->enabled && collider->layer >= 0 && collider->layer < 32 &&
-        (layerMask & (1u << collider->layer)) != 0 && Contains(node, *collider, worldPoint)) {
+        (layerMask & (1u << collider->layer)) != 0 &&
+        Contains(node, *collider, worldPoint,
+                 parent ? parent->Apply(node.localPosition) : node.WorldPosition())) {
         sink(Hit{&node, node.sortingLayer, node.sortingOrder, index});
     }
+    // A node whose subtree has no collider but its own (a board cell) has no children to look at.
+    if (!node.HasCollidersBelow()) return;
     for (const auto& child : node.children())
-        Collect(*child, worldPoint, layerMask, sink, treeIndex);
+        if (Searched(*child)) Collect(*child, &placement(), worldPoint, layerMask, sink, treeIndex);
 }
 
 bool Above(const Hit& a, const Hit& b) {
@@ -107,7 +125,7 @@ std::vector<Hit> CollectHits(Node& root, Vec2 worldPoint, uint32_t layerMask) {
     if (layerMask == 0 || !root.ActiveInHierarchy()) return hits;
     size_t treeIndex = 0;
     auto keep = [&hits](const Hit& hit) { hits.push_back(hit); };
-    Collect(root, worldPoint, layerMask, keep, treeIndex);
+    if (Searched(root)) Collect(root, nullptr, worldPoint, layerMask, keep, treeIndex);
     return hits;
 }
 
@@ -123,7 +141,7 @@ Node* HitTest(Node& root, Vec2 worldPoint, uint32_t layerMask) {
         found = true;
     };
     size_t treeIndex = 0;
-    Collect(root, worldPoint, layerMask, keepTop, treeIndex);
+    if (Searched(root)) Collect(root, nullptr, worldPoint, layerMask, keepTop, treeIndex);
     return found ? best.node : nullptr;
 }
 

@@ -50,14 +50,17 @@ Node* Node::Find(std::string_view path) const {
 Node* Node::AddChild(std::unique_ptr<Node> child) {
     if (!child) return nullptr;
     child->parent_ = this;
+    child->inList_ = false;  // its place in the list was under another parent, if any
     Node* raw = child.get();
     children_.push_back(std::move(child));
-    AddCounts(raw->updaters_, raw->emitters_);
+    AddCounts(raw->counts_);
+    // A node destroyed with an ancestor is not marked itself: being destroyed is enough.
+    if (raw->destroyed_ || raw->destroyedBelow_) MarkDestroyedBelow();
     if (Scene* owner = scene()) {
-        if (raw->updaters_ > 0) owner->treeChanged_ = true;
-        if (raw->emitters_ > 0) owner->emittersChanged_ = true;
+        if (raw->counts_.updaters > 0) owner->treeChanged_ = true;
+        if (raw->counts_.emitters > 0) owner->emittersChanged_ = true;
         if (raw->destroyed_) owner->purgePending_ = true;  // destroyed while detached
-        raw->AwakeSubtree();
+        if (raw->counts_.unawake > 0) raw->AwakeSubtree();
     }
     return raw;
 }
@@ -69,7 +72,7 @@ Node* Node::CreateChild(std::string name) {
 std::unique_ptr<Node> Node::Detach() {
     if (!parent_) return nullptr;
     TreeChanged();
-    parent_->AddCounts(-updaters_, -emitters_);
+    parent_->AddCounts(-counts_);
     auto& siblings = parent_->children_;
     for (auto it = siblings.begin(); it != siblings.end(); ++it) {
         if (it->get() == this) {
@@ -84,7 +87,8 @@ std::unique_ptr<Node> Node::Detach() {
 
 void Node::SetParent(Node* newParent, bool keepWorldPosition) {
     if (newParent == parent_ || newParent == this) return;
-    Vec3 world = WorldPosition();
+    // Worked out only when kept: it walks up through every ancestor.
+    Vec3 world = keepWorldPosition ? WorldPosition() : Vec3{};
     std::unique_ptr<Node> self = Detach();
     if (!self || !newParent) return;  // a root cannot be re-parented; a detached node is dropped
     newParent->AddChild(std::move(self));
@@ -105,22 +109,26 @@ std::unique_ptr<Node> Node::Clone() const {
     if (image) copy->image = std::make_unique<ImageRenderer>(*image);
     if (particles) {
         copy->particles = std::make_unique<ParticleEmitter>(*particles);
-        copy->emitters_ = 1;
+        copy->counts_.emitters = 1;
     }
-    if (collider) copy->collider = std::make_unique<Collider2D>(*collider);
+    if (collider) {
+        copy->collider = std::make_unique<Collider2D>(*collider);
+        copy->colliderCounted_ = true;
+        copy->counts_.colliders = 1;
+    }
     for (const auto& component : components_) {
         if (auto dup = component->Clone()) {
             dup->node_ = copy.get();
             dup->awake_ = dup->started_ = dup->destroyed_ = dup->uncounted_ = false;
             copy->components_.push_back(std::move(dup));
-            ++copy->updaters_;
+            ++copy->counts_.updaters;
+            ++copy->counts_.unawake;
         }
     }
     for (const auto& child : children_) {
         auto dup = child->Clone();
         dup->parent_ = copy.get();
-        copy->updaters_ += dup->updaters_;
-        copy->emitters_ += dup->emitters_;
+        copy->counts_ += dup->counts_;
         copy->children_.push_back(std::move(dup));
     }
     return copy;
@@ -128,18 +136,23 @@ std::unique_ptr<Node> Node::Clone() const {
 
 void Node::Destroy() {
     if (destroyed_) return;
+    MarkListChanged();
     MarkDestroyed();
-    // The scene only walks its tree for destroyed nodes in frames where something was destroyed.
+    MarkDestroyedBelow();
+    // The scene only walks its tree for destroyed nodes in frames where something was destroyed,
+    // and then only down the branches that hold one.
     if (Scene* owner = scene()) {
         owner->purgePending_ = true;
         // Destroyed nodes take no updates; their emitters run on until the purge.
-        if (updaters_ > 0) owner->treeChanged_ = true;
+        if (counts_.updaters > 0) owner->treeChanged_ = true;
     }
 }
 
 void Node::SetActive(bool active) {
     if (active_ == active) return;
     active_ = active;
+    // A subtree without updaters adds nothing to the list either way.
+    if (counts_.updaters > 0) MarkListChanged();
     TreeChanged();
 }
 
@@ -151,16 +164,31 @@ void Node::TreeChanged(bool updaters, bool emitters) const {
     }
 }
 
-void Node::AddCounts(int updaters, int emitters) {
-    if (updaters == 0 && emitters == 0) return;
+void Node::AddCounts(const Counts& change) {
+    if (change.Empty()) return;
+    const bool listed = change.updaters != 0;
     for (Node* n = this; n; n = n->parent_) {
-        n->updaters_ += updaters;
-        n->emitters_ += emitters;
+        n->counts_ += change;
+        n->listChanged_ = n->listChanged_ || listed;
     }
+}
+
+void Node::MarkListChanged() {
+    // A marked node's ancestors are marked too, but for those left out of the list (inactive or
+    // without updaters): they are marked themselves when that changes.
+    for (Node* n = this; n && !n->listChanged_; n = n->parent_)
+        n->listChanged_ = true;
+}
+
+void Node::MarkDestroyedBelow() {
+    // A marked node's ancestors are all marked, so the walk up ends at the first marked one.
+    for (Node* n = this; n && !n->destroyedBelow_; n = n->parent_)
+        n->destroyedBelow_ = true;
 }
 
 void Node::MarkDestroyed() {
     destroyed_ = true;
+    listChanged_ = true;
     for (auto& child : children_)
         child->MarkDestroyed();
 }
@@ -185,6 +213,28 @@ float Node::WorldRotation() const {
     return r;
 }
 
+Node::Placement Node::WorldPlacement() const {
+    Placement p;
+    p.scale = WorldScale();
+    float angle = WorldRotation() * kDegToRad;
+    p.cos = std::cos(angle);
+    p.sin = std::sin(angle);
+    p.origin = WorldPosition();
+    return p;
+}
+
+Node::Placement Node::PlacementUnder(const Placement& parent) const {
+    Placement p;
+    p.scale = WorldScale();
+    float angle = WorldRotation() * kDegToRad;
+    p.cos = std::cos(angle);
+    p.sin = std::sin(angle);
+    p.origin = parent.Apply(localPosition);  // WorldPosition, without walking up for it
+    return p;
+}
+
+// TransformPoint and InverseTransformPoint are written out rather than built on the placement
+// helpers: they are on the way of every world position, and the calls would cost.
 Vec3 Node::TransformPoint(Vec3 local) const {
     Vec3 scale = WorldScale();
     float angle = WorldRotation() * kDegToRad;
@@ -199,6 +249,16 @@ Vec3 Node::InverseTransformPoint(Vec3 world) const {
     float angle = -WorldRotation() * kDegToRad;
     float c = std::cos(angle), s = std::sin(angle);
     Vec3 d = world - WorldPosition();
+    float x = c * d.x - s * d.y, y = s * d.x + c * d.y;
+    auto safe = [](float v) { return std::fabs(v) < 1e-12f ? 1e-12f : v; };
+    return {x / safe(scale.x), y / safe(scale.y), d.z / safe(scale.z)};
+}
+
+Vec3 Node::InverseTransformPointAt(Vec3 world, Vec3 worldPosition) const {
+    Vec3 scale = WorldScale();
+    float angle = -WorldRotation() * kDegToRad;
+    float c = std::cos(angle), s = std::sin(angle);
+    Vec3 d = world - worldPosition;
     float x = c * d.x - s * d.y, y = s * d.x + c * d.y;
     auto safe = [](float v) { return std::fabs(v) < 1e-12f ? 1e-12f : v; };
     return {x / safe(scale.x), y / safe(scale.y), d.z / safe(scale.z)};
@@ -231,13 +291,17 @@ ImageRenderer& Node::AddImage(std::string picture) {
 }
 
 ParticleEmitter& Node::AddParticles() {
-    if (!particles) AddCounts(0, 1);
+    if (!particles) AddCounts({.emitters = 1});
     particles = std::make_unique<ParticleEmitter>();
     TreeChanged(false, true);
     return *particles;
 }
 
 Collider2D& Node::AddCollider(Vec2 size, int layer) {
+    if (!colliderCounted_) {
+        colliderCounted_ = true;
+        AddCounts({.colliders = 1});
+    }
     collider = std::make_unique<Collider2D>();
     collider->size = size;
     collider->layer = layer;
@@ -249,20 +313,24 @@ void Node::AttachComponent(std::unique_ptr<Component> component) {
     component->uncounted_ = false;
     Component* raw = component.get();
     components_.push_back(std::move(component));
-    AddCounts(1, 0);
+    const bool wakes = scene() && !raw->awake_;
+    AddCounts({.updaters = 1, .unawake = raw->awake_ || wakes ? 0 : 1});
     TreeChanged(true, false);
-    if (scene() && !raw->awake_) {
+    if (wakes) {
         raw->awake_ = true;
         raw->Awake();
     }
 }
 
 void Node::AwakeSubtree() {
-    // Index loops: an Awake may add components or children.
+    // Index loops: an Awake may add components or children. Branches whose components are all
+    // awake have nothing to call.
+    if (counts_.unawake == 0) return;
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (!c->awake_) {
             c->awake_ = true;
+            AddCounts({.unawake = -1});
             c->Awake();
         }
     }

@@ -118,6 +118,24 @@ class Node {
     float WorldRotation() const;  // degrees about z
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
+    // The same with this node's world position already known.
+    Vec3 InverseTransformPointAt(Vec3 world, Vec3 worldPosition) const;
+
+    // What TransformPoint applies, for walks that place many nodes under one parent: each
+    // node's placement follows from its parent's, with the very same results as TransformPoint.
+    struct Placement {
+        Vec3 scale;
+        float cos = 1, sin = 0;
+        Vec3 origin;
+        Vec3 Apply(Vec3 local) const {
+            float x = local.x * scale.x, y = local.y * scale.y;
+            return {origin.x + cos * x - sin * y, origin.y + sin * x + cos * y,
+                    origin.z + local.z * scale.z};
+        }
+    };
+    Placement WorldPlacement() const;
+    // WorldPlacement, given the parent's.
+    Placement PlacementUnder(const Placement& parent) const;
 
     // --- drawing ----------------------------------------------------------------------
     int sortingLayer = 0;
@@ -160,10 +178,14 @@ class Node {
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    // Whether this subtree holds components that have not started or have an Update, and
-    // particle emitters.
-    bool HasUpdaters() const { return updaters_ > 0; }
-    bool HasEmitters() const { return emitters_ > 0; }
+    // Whether this subtree holds components that have not started or have an Update, particle
+    // emitters, and nodes given a collider (by AddCollider or as a clone of one; a node keeps
+    // counting after its collider is disabled or dropped, so a touch never misses one).
+    bool HasUpdaters() const { return counts_.updaters > 0; }
+    bool HasEmitters() const { return counts_.emitters > 0; }
+    bool HasColliders() const { return counts_.colliders > 0; }
+    // Whether nodes under this one (not counting itself) were given a collider.
+    bool HasCollidersBelow() const { return counts_.colliders > (colliderCounted_ ? 1 : 0); }
 
     // The scene this node belongs to (through its root), or nullptr.
     Scene* scene() const;
@@ -172,32 +194,72 @@ class Node {
   private:
     friend class Scene;
     friend class TweenManager;
+    // What a subtree holds, kept on every node for its whole subtree so that walks of the tree
+    // skip the branches with nothing for them.
+    struct Counts {
+        int updaters = 0;   // components that have not started or have an Update
+        int emitters = 0;   // particle emitters
+        int colliders = 0;  // nodes given a collider
+        int unawake = 0;    // components whose Awake has not run
+        Counts operator-() const { return {-updaters, -emitters, -colliders, -unawake}; }
+        Counts& operator+=(const Counts& o) {
+            updaters += o.updaters;
+            emitters += o.emitters;
+            colliders += o.colliders;
+            unawake += o.unawake;
+            return *this;
+        }
+        bool Empty() const { return !updaters && !emitters && !colliders && !unawake; }
+    };
+
     void AttachComponent(std::unique_ptr<Component> component);
     void AwakeSubtree();
     void MarkDestroyed();
+    // Marks this node and its ancestors as holding a destroyed node the scene has yet to remove.
+    void MarkDestroyedBelow();
+    // Marks this node and its ancestors as changed since the scene last gathered its list.
+    void MarkListChanged();
     // Tells this node's scene that what its per-frame lists hold may have changed: the
     // components (`updaters`) or the particle emitters (`emitters`) under this node.
     void TreeChanged(bool updaters, bool emitters) const;
-    void TreeChanged() const { TreeChanged(updaters_ > 0, emitters_ > 0); }
+    void TreeChanged() const { TreeChanged(counts_.updaters > 0, counts_.emitters > 0); }
     // Adds to the counts of this node and every ancestor.
-    void AddCounts(int updaters, int emitters);
+    void AddCounts(const Counts& change);
 
-    std::string name_;
+    // What the walks of the tree read of every node they pass comes first and together, so that
+    // passing a node costs as few memory lines as can be.
+    bool active_ = true;
+    bool destroyed_ = false;
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    // In this subtree. The scene skips subtrees without updaters or emitters when it gathers
+    // its per-frame lists, and changes to such subtrees leave the lists as they are; hit tests
+    // skip those without colliders, and attaching skips those with every component awake.
+    Counts counts_;
+    bool colliderCounted_ = false;  // this node's own collider is in counts_
+    // This node or one under it was destroyed and may still be in the tree: the scene's purge
+    // looks only down such branches.
+    bool destroyedBelow_ = false;
+    // Where this subtree's components sit in its scene's per-frame list, so that gathering the
+    // list again copies the branches that did not change in one piece instead of walking them.
+    // listChanged_: something in the subtree changed what it adds to the list since it was last
+    // gathered (marked up to the root, or up to the first node that is itself left out).
+    // inList_: listOffset_ (from its parent's first entry) and listCount_ hold for the parent it
+    // has now. childrenInList_: its children were gathered with it the last time.
+    // listUnstarted_: how many of its entries have not started.
+    bool listChanged_ = true;
+    bool inList_ = false;
+    bool childrenInList_ = false;
+    uint32_t listOffset_ = 0;
+    uint32_t listCount_ = 0;
+    int listUnstarted_ = 0;
+    std::string name_;
     std::shared_ptr<const void> life_;
     Scene* ownerScene_ = nullptr;  // set on a scene's root only
-    // In this subtree: components that have not started or have an Update, and particle
-    // emitters. The scene skips subtrees without any when it gathers its per-frame lists, and
-    // changes to such subtrees leave the lists as they are.
-    int updaters_ = 0;
-    int emitters_ = 0;
     // Tween slots that name this node as target or owner and are not yet released: when there
     // are none, cancelling its tweens has nothing to look for.
     int tweenSlots_ = 0;
-    bool active_ = true;
-    bool destroyed_ = false;
 };
 
 }  // namespace tb

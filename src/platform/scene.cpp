@@ -20,13 +20,7 @@ Scene::~Scene() {
 
 namespace {
 
-void CollectComponents(Node& node, std::vector<Component*>& out) {
-    if (!node.activeSelf() || node.IsDestroyed() || !node.HasUpdaters()) return;
-    for (const auto& c : node.components())
-        if (!c->IsStarted() || c->TakesUpdates()) out.push_back(c.get());
-    for (const auto& child : node.children())
-        CollectComponents(*child, out);
-}
+constexpr size_t kNotListed = static_cast<size_t>(-1);
 
 void EndComponents(Node& node) {
     for (const auto& c : node.components())
@@ -37,20 +31,66 @@ void EndComponents(Node& node) {
 
 }  // namespace
 
+// Appends the components of node's subtree that take part in a frame, in tree order: those of
+// active, living nodes that have not started or have an Update. A child whose branch did not
+// change since the last gathering is copied from where it sits in pass_ (its node's own entries
+// begin at oldStart there, kNotListed when they are not in it) instead of being walked again.
+void Scene::Gather(Node& node, size_t oldStart) {
+    const size_t start = gathered_.size();
+    int unstarted = 0;
+    if (!node.active_ || node.destroyed_ || node.counts_.updaters == 0) {
+        node.childrenInList_ = false;
+    } else {
+        for (const auto& c : node.components_) {
+            if (c->started_ && c->noUpdate_) continue;
+            gathered_.push_back(c.get());
+            unstarted += !c->started_;
+        }
+        const bool childrenThere = oldStart != kNotListed && node.childrenInList_;
+        for (const auto& owned : node.children_) {
+            Node& child = *owned;
+            const size_t at = gathered_.size();
+            const size_t old =
+                childrenThere && child.inList_ ? oldStart + child.listOffset_ : kNotListed;
+            if (old != kNotListed && !child.listChanged_) {
+                const auto from = pass_.begin() + static_cast<long>(old);
+                gathered_.insert(gathered_.end(), from, from + child.listCount_);
+            } else {
+                Gather(child, old);
+            }
+            unstarted += child.listUnstarted_;
+            child.listOffset_ = static_cast<uint32_t>(at - start);
+            child.listCount_ = static_cast<uint32_t>(gathered_.size() - at);
+            child.inList_ = true;
+        }
+        node.childrenInList_ = true;
+    }
+    node.listUnstarted_ = unstarted;
+    node.listChanged_ = false;
+}
+
 void Scene::UpdateComponents(float dt) {
     if (treeChanged_) {
         treeChanged_ = false;
-        pass_.clear();
-        CollectComponents(*root_, pass_);
+        gathered_.clear();
+        // The root's entries begin the list.
+        Gather(*root_, 0);
+        pass_.swap(gathered_);
+        unstarted_ = root_->listUnstarted_;
     }
     // Components added during the pass wait for the next frame: only those gathered take part.
     const size_t count = pass_.size();
     // Start runs for every component first, so that an Update never sees a neighbour that has
-    // not started yet within the same frame.
-    for (size_t i = 0; i < count; ++i) {
+    // not started yet within the same frame. Once all of the list have started (most frames)
+    // there is nothing to look for.
+    for (size_t i = 0; i < count && unstarted_ > 0; ++i) {
         Component* c = pass_[i];
         if (c->started_ || !c->enabled || !c->awake_ || c->node().IsDestroyed()) continue;
         c->started_ = true;
+        --unstarted_;
+        // Every node above it has it among its entries.
+        for (Node* n = c->node_; n; n = n->parent_)
+            --n->listUnstarted_;
         c->Start();
     }
     bool dropped = false;
@@ -62,13 +102,13 @@ void Scene::UpdateComponents(float dt) {
         c->Update(dt);
         if (c->noUpdate_ && !c->uncounted_) {
             c->uncounted_ = true;
-            c->node().AddCounts(-1, 0);
+            c->node().AddCounts({.updaters = -1});
             dropped = true;
         }
     }
-    // Those found without an Update leave the list; the others keep their order.
-    if (dropped && !treeChanged_)
-        std::erase_if(pass_, [](const Component* c) { return c->started_ && c->noUpdate_; });
+    // Those found without an Update leave the list at the next gathering, which walks only
+    // their branches; the others keep their order.
+    if (dropped) treeChanged_ = true;
 }
 
 namespace {
@@ -82,18 +122,22 @@ void CollectEmitters(Node& node, std::vector<Node*>& out) {
 
 }  // namespace
 
+// Goes only down the branches marked as holding a destroyed node: the others have none. A node
+// destroyed by an OnDestroy here marks its branch again, so what the walk has passed waits for
+// the next purge and what lies ahead is removed now.
 void Scene::PurgeNode(Node& node) {
+    node.destroyedBelow_ = false;
     auto& children = node.children_;
     for (size_t i = 0; i < children.size();) {
         if (children[i]->IsDestroyed()) {
             std::unique_ptr<Node> gone = std::move(children[i]);
             children.erase(children.begin() + static_cast<long>(i));
-            node.AddCounts(-gone->updaters_, -gone->emitters_);
-            if (gone->emitters_ > 0)
+            node.AddCounts(-gone->counts_);
+            if (gone->counts_.emitters > 0)
                 if (Scene* owner = node.scene()) owner->emittersChanged_ = true;
             EndComponents(*gone);
         } else {
-            PurgeNode(*children[i]);
+            if (children[i]->destroyedBelow_) PurgeNode(*children[i]);
             ++i;
         }
     }

@@ -42,6 +42,7 @@ class Scene {
   private:
     friend class Node;
     static void PurgeNode(Node& node);
+    void Gather(Node& node, size_t oldStart);
 
     std::string name_;
     Engine* engine_;
@@ -50,6 +51,8 @@ class Scene {
     // not started yet or have an Update. Gathered again only after the tree, a node's activity
     // or its components changed; between changes every frame reuses it.
     std::vector<Component*> pass_;
+    std::vector<Component*> gathered_;  // the next pass_ while it is gathered
+    int unstarted_ = 0;                 // of pass_, those that have not started
     // The nodes with a particle emitter under active parents, in tree order, gathered the same
     // way.
     std::vector<Node*> emitters_;

@@ -20,6 +20,7 @@
 #include "platform/small_function.h"
 #include "platform/timers.h"
 #include "platform/tween.h"
+#include "support/random_tree.h"
 #include "support/tiny_board.h"
 #include "tools/game_session.h"
 
@@ -166,6 +167,92 @@ TEST(FrameLists, EmittersUnderInactiveParentsStandStill) {
     stage.engine.Frame(kFrame);
     EXPECT_GT(emitter.particles[0].age, 0.f);
     EXPECT_EQ(emitter.AliveCount(), 2);
+}
+
+// Many random changes between frames (several at times, some during a frame): each frame updates
+// exactly the enabled components of active nodes in tree order, then ends those of destroyed
+// branches in tree order, and every component in the scene is awake.
+TEST(FrameLists, RandomChangesKeepTheFrameInTreeOrder) {
+    struct Tagged : tb::CloneableComponent<Tagged> {
+        Lines* lines = nullptr;
+        std::string tag;
+        void Update(float) override { lines->push_back(tag); }
+        void OnDestroy() override { lines->push_back("~" + tag); }
+    };
+    struct Still : tb::CloneableComponent<Still> {};  // starts, then leaves the list
+
+    Lines log;  // outlives the scene, whose end still ends components
+    Stage stage;
+    auto frame = [&] {
+        log.clear();
+        stage.engine.Frame(kFrame);
+        return log;
+    };
+    int tags = 0;
+    tbtest::RandomTree tree(stage.root(), 7, [&](Node& n, std::mt19937& rng) {
+        const int roll = static_cast<int>(rng() % 10);
+        if (roll < 6) {
+            auto* t = n.AddComponent<Tagged>();
+            t->lines = &log;
+            t->tag = "t" + std::to_string(tags++);
+        } else if (roll < 8) {
+            n.AddComponent<Still>();
+        } else if (!n.components().empty()) {
+            Component& c = *n.components()[rng() % n.components().size()];
+            c.enabled = !c.enabled;
+        }
+    });
+    auto ended = [](const Node& n, Lines& out, auto& self) -> void {
+        for (const auto& c : n.components())
+            if (auto* t = dynamic_cast<const Tagged*>(c.get())) out.push_back("~" + t->tag);
+        for (const auto& child : n.children())
+            self(*child, out, self);
+    };
+    auto expected = [&](const Node& n, Lines& updated, Lines& gone, bool active, auto& self) {
+        if (n.IsDestroyed()) return ended(n, gone, ended);
+        active = active && n.activeSelf();
+        for (const auto& c : n.components())
+            if (auto* t = dynamic_cast<const Tagged*>(c.get()); t && active && t->enabled)
+                updated.push_back(t->tag);
+        for (const auto& child : n.children())
+            self(*child, updated, gone, active, self);
+    };
+    auto allAwake = [](const Node& n, auto& self) -> bool {
+        for (const auto& c : n.components())
+            if (!c->IsAwake()) return false;
+        for (const auto& child : n.children())
+            if (!self(*child, self)) return false;
+        return true;
+    };
+    // Makes changes from its Update, first in the frame, in frames it is asked to: what those
+    // frames run is not checked, the next frame's list is.
+    struct Shaker : Component {
+        tbtest::RandomTree* tree = nullptr;
+        int changes = 0;
+        void Update(float) override {
+            tree->mayDrop = false;
+            for (; changes > 0; --changes)
+                tree->Step();
+            tree->mayDrop = true;
+        }
+    };
+    auto* shaker = stage.root().AddComponent<Shaker>();
+    shaker->tree = &tree;
+    for (int count = 0; count < 1500; ++count) {
+        const int changes = 1 + static_cast<int>(tree.rng() % 3);
+        for (int i = 0; i < changes; ++i)
+            tree.Step();
+        ASSERT_TRUE(allAwake(stage.root(), allAwake)) << "frame " << count;
+        if (count % 5 == 4) {
+            shaker->changes = changes;
+            frame();
+            continue;
+        }
+        Lines want, gone;
+        expected(stage.root(), want, gone, true, expected);
+        want.insert(want.end(), gone.begin(), gone.end());
+        ASSERT_EQ(frame(), want) << "frame " << count;
+    }
 }
 
 // --- heap allocations ---------------------------------------------------------------------

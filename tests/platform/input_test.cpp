@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/node.h"
+#include "support/random_tree.h"
 
 namespace {
 
@@ -344,6 +346,148 @@ TEST(HitTest, TheBoxFollowsOffsetScaleAndTurnOfTheNode) {
     n->localScale = {0, 0, 1};
     for (Vec2 point : {Vec2{2, 1}, Vec2{2, 0}})
         EXPECT_EQ(tb::HitTest(root, point, 1), nullptr);
+}
+
+// A branch switched off while its colliders change, then switched on again, and a node moved
+// between branches with and without colliders: touches find what is there now.
+TEST(HitTest, CollidersChangedInBranchesThatAreOffOrMovedAreFoundAsTheyAreNow) {
+    struct Case {
+        std::string name;
+        void (*change)(Node& shelf, Node& bare, Node& item);
+        uint32_t mask;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"added while off",
+         [](Node&, Node&, Node& n) {
+             n.AddCollider({1, 1}, 0);
+         },
+         1, true},
+        {"added on another layer",
+         [](Node&, Node&, Node& n) {
+             n.AddCollider({1, 1}, 1);
+         },
+         1, false},
+        {"disabled while off",
+         [](Node&, Node&, Node& n) {
+             n.AddCollider({1, 1}, 0);
+             n.collider->enabled = false;
+         },
+         1, false},
+        {"removed while off",
+         [](Node&, Node&, Node& n) {
+             n.AddCollider({1, 1}, 0);
+             n.collider.reset();
+         },
+         1, false},
+        {"removed and added again",
+         [](Node&, Node&, Node& n) {
+             n.AddCollider({1, 1}, 0);
+             n.collider.reset();
+             n.AddCollider({1, 1}, 0);
+         },
+         1, true},
+        {"layer changed while off",
+         [](Node&, Node&, Node& n) {
+             n.AddCollider({1, 1}, 0);
+             n.collider->layer = 1;
+         },
+         2, true},
+        {"moved to a branch without colliders",
+         [](Node&, Node& bare, Node& n) {
+             n.AddCollider({1, 1}, 0);
+             n.SetParent(&bare);
+         },
+         1, true},
+        {"its copy in a branch without colliders",
+         [](Node&, Node& bare, Node& n) {
+             n.AddCollider({1, 1}, 0);
+             bare.AddChild(n.Clone());
+             n.Destroy();
+         },
+         1, true},
+    };
+    for (const Case& c : cases) {
+        Node root("root");
+        Node* shelf = root.CreateChild("shelf");
+        Node* neighbour = shelf->CreateChild("neighbour");
+        neighbour->AddCollider({1, 1}, 3);
+        neighbour->localPosition = {5, 0, 0};
+        Node* item = shelf->CreateChild("item");
+        Node* bare = root.CreateChild("bare");
+        bare->CreateChild("picture");
+        shelf->SetActive(false);
+        c.change(*shelf, *bare, *item);
+        shelf->SetActive(true);
+        Node* found = tb::HitTest(root, {0.25f, 0}, c.mask);
+        EXPECT_EQ(found != nullptr, c.hit) << c.name;
+        if (found) {
+            EXPECT_EQ(found->name(), "item") << c.name;
+        }
+    }
+}
+
+// Colliders added, switched off, dropped and moved between layers on nodes that come and go,
+// move, switch off and get cloned, in and out of detached branches: after every change each
+// touch finds what a plain walk of the whole tree finds, in the same order.
+TEST(HitTest, RandomChangesFindWhatAWalkOfTheWholeTreeFinds) {
+    Node root("root");
+    tbtest::RandomTree tree(root, 11, [](Node& n, std::mt19937& rng) {
+        switch (rng() % 6) {
+            case 0:
+            case 1:
+                n.AddCollider({1, 1}, static_cast<int>(rng() % 3));
+                n.sortingLayer = static_cast<int>(rng() % 2);
+                n.sortingOrder = static_cast<int>(rng() % 2);
+                break;
+            case 2:
+                if (n.collider) n.collider->enabled = !n.collider->enabled;
+                break;
+            case 3:
+                n.collider.reset();
+                break;
+            case 4:
+                if (n.collider)
+                    n.collider->layer = rng() % 4 == 0 ? 33 : static_cast<int>(rng() % 3);
+                break;
+            default:
+                break;  // a node with no collider of its own
+        }
+    });
+    // Whole-number positions and points a quarter off them: no point lies on a box's edge.
+    auto walk = [](Node& n, Vec2 p, uint32_t mask, bool active, std::vector<Node*>& out,
+                   auto& self) -> void {
+        active = active && n.activeSelf() && !n.IsDestroyed();
+        const tb::Collider2D* c = n.collider.get();
+        if (active && c && c->enabled && c->layer >= 0 && c->layer < 32 &&
+            (mask & (1u << c->layer))) {
+            tb::Vec3 at = n.WorldPosition();
+            if (std::abs(p.x - at.x) <= 0.5f && std::abs(p.y - at.y) <= 0.5f) out.push_back(&n);
+        }
+        for (const auto& child : n.children())
+            self(*child, p, mask, active, out, self);
+    };
+    for (int change = 0; change < 800; ++change) {
+        tree.Step();
+        for (uint32_t mask : {1u, 2u, 5u, 7u}) {
+            for (float x = -3.75f; x < 4; x += 1.5f) {
+                for (float y = -3.75f; y < 4; y += 1.5f) {
+                    std::vector<Node*> inTreeOrder;
+                    walk(root, {x, y}, mask, true, inTreeOrder, walk);
+                    std::vector<Node*> want;
+                    // Topmost first: the higher layer, then order, then the later in the tree.
+                    for (int layer = 1; layer >= 0; --layer)
+                        for (int order = 1; order >= 0; --order)
+                            for (auto it = inTreeOrder.rbegin(); it != inTreeOrder.rend(); ++it)
+                                if ((*it)->sortingLayer == layer && (*it)->sortingOrder == order)
+                                    want.push_back(*it);
+                    ASSERT_EQ(tb::HitTestAll(root, {x, y}, mask), want)
+                        << "change " << change << " at " << x << "," << y;
+                    ASSERT_EQ(tb::HitTest(root, {x, y}, mask), want.empty() ? nullptr : want[0]);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

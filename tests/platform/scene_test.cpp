@@ -139,6 +139,36 @@ TEST(SceneTree, WorldTransformThroughScaledAndTurnedParents) {
     ExpectNear(piece->localPosition, before, "under the root local is world");
 }
 
+// Placing a chain of odd scales and turns from each parent's placement gives, bit for bit, the
+// positions and local points the node works out on its own: a walk may use either.
+TEST(SceneTree, PlacementFromTheParentMatchesTheNodesOwnTransformExactly) {
+    Node root("root");
+    root.localPosition = {0.3f, -1.7f, 0.1f};
+    Node* n = &root;
+    std::vector<Node*> chain{n};
+    for (int i = 1; i < 7; ++i) {
+        n = n->CreateChild("n" + std::to_string(i));
+        n->localPosition = {0.37f * i, -0.91f / i, 0.05f * i};
+        n->localScale = {1.1f + 0.13f * i, 0.7f + 0.07f * i, 1.f};
+        n->localEulerAngles = {0, 0, 17.3f * i - 40.f};
+        chain.push_back(n);
+    }
+    auto same = [](Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    Node::Placement placed = root.WorldPlacement();
+    for (size_t i = 1; i < chain.size(); ++i) {
+        const Vec3 world{1.234f, -5.678f, 0.9f};
+        EXPECT_TRUE(same(placed.Apply(chain[i]->localPosition), chain[i]->WorldPosition())) << i;
+        placed = chain[i]->PlacementUnder(placed);
+        EXPECT_TRUE(same(placed.origin, chain[i]->WorldPosition())) << i;
+        EXPECT_TRUE(
+            same(placed.Apply({0.5f, -0.25f, 1}), chain[i]->TransformPoint({0.5f, -0.25f, 1})))
+            << i;
+        EXPECT_TRUE(same(chain[i]->InverseTransformPointAt(world, placed.origin),
+                         chain[i]->InverseTransformPoint(world)))
+            << i;
+    }
+}
+
 TEST(SceneTree, CloneMakesADeepIndependentCopy) {
     Journal journal;
     Node original("template");
