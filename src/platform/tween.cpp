@@ -22,26 +22,31 @@ enum class TweenManager::Kind : uint8_t {
     Delay,
 };
 
+// What a running tween reads and writes every frame, kept together in as few cache lines as
+// possible; whether the slot is alive is its bit in liveBits_.
 struct TweenManager::Slot {
-    SmallFunction<void()> onComplete;
-    std::function<void(float)> onUpdate;
     std::weak_ptr<const void> life;  // of the target or owner, when there is one
     Node* target = nullptr;          // Value and Delay only read it (as their owner)
     double elapsed = 0;              // in the delay, then in the current play
     Vec3 from;
     Vec3 to;  // RotateAround: the offset until the start, then the end angles
     float duration = 0;
-    float delay = 0;
-    float speed = 0;  // MoveAtSpeed
-    uint32_t generation = 0;
-    uint32_t bornSerial = 0;  // the Update during which it was made
     int loops = 1;
     int play = 0;  // index of the current play
     Kind kind = Kind::Delay;
     Ease ease = kDefaultEase;
     LoopType loopType = LoopType::Restart;
-    bool alive = false;
     bool started = false;
+    bool hasUpdate = false;  // an OnUpdate callback is set: the only reason to look at the Extra
+};
+
+// What a tween needs only when it is made, configured, started or ended.
+struct TweenManager::Extra {
+    SmallFunction<void()> onComplete;
+    std::function<void(float)> onUpdate;
+    float delay = 0;
+    float speed = 0;  // MoveAtSpeed
+    uint32_t generation = 0;
     bool hasFrom = false;
 };
 
@@ -53,6 +58,8 @@ struct TweenManager::Path {
 
     std::array<Vec3, kMaxPathPoints + 2> points{};  // with one mirrored point at each end
     int pointCount = 0;                             // including the two mirrored ones
+    // Knot times t1, t2, t3 of each segment's four points (t0 is 0), worked out once.
+    std::array<std::array<float, 3>, kMaxSegments> knots{};
     std::array<float, kMaxSegments * kSamplesPerSegment + 1> distance{};
     int samples = 0;
 
@@ -70,6 +77,14 @@ struct TweenManager::Path {
         points[0] = points[1] * 2 - points[2];
         points[n + 1] = points[n] * 2 - points[n - 1];
         pointCount = n + 2;
+        auto knot = [](Vec3 a, Vec3 b) { return std::max(std::sqrt(Distance(a, b)), 1e-6f); };
+        for (int segment = 0; segment < Segments(); ++segment) {
+            const float t0 = 0;
+            const float t1 = t0 + knot(points[segment], points[segment + 1]);
+            const float t2 = t1 + knot(points[segment + 1], points[segment + 2]);
+            const float t3 = t2 + knot(points[segment + 2], points[segment + 3]);
+            knots[segment] = {t1, t2, t3};
+        }
         samples = Segments() * kSamplesPerSegment;
         distance[0] = 0;
         Vec3 previous = points[1];
@@ -89,11 +104,10 @@ struct TweenManager::Path {
         const Vec3& p1 = points[segment + 1];
         const Vec3& p2 = points[segment + 2];
         const Vec3& p3 = points[segment + 3];
-        auto knot = [](Vec3 a, Vec3 b) { return std::max(std::sqrt(Distance(a, b)), 1e-6f); };
-        float t0 = 0;
-        float t1 = t0 + knot(p0, p1);
-        float t2 = t1 + knot(p1, p2);
-        float t3 = t2 + knot(p2, p3);
+        const float t0 = 0;
+        const float t1 = knots[segment][0];
+        const float t2 = knots[segment][1];
+        const float t3 = knots[segment][2];
         float t = t1 + (t2 - t1) * f;
         auto mix = [](Vec3 a, Vec3 b, float ta, float tb, float tt) {
             return a * ((tb - tt) / (tb - ta)) + b * ((tt - ta) / (tb - ta));
@@ -153,6 +167,14 @@ inline TweenManager::Slot& TweenManager::SlotAt(uint32_t index) const {
     return chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
 }
 
+inline TweenManager::Extra& TweenManager::ExtraAt(uint32_t index) const {
+    return extras_[index >> kChunkBits][index & (kChunkSize - 1)];
+}
+
+inline bool TweenManager::IsLive(uint32_t index) const {
+    return (liveBits_[index >> kChunkBits] >> (index & (kChunkSize - 1))) & 1u;
+}
+
 // --- handle ------------------------------------------------------------------------------
 
 Tween& Tween::SetEase(Ease ease) {
@@ -162,7 +184,7 @@ Tween& Tween::SetEase(Ease ease) {
 
 Tween& Tween::SetDelay(float seconds) {
     if (auto* slot = manager_ ? manager_->Find(id_) : nullptr)
-        if (!slot->started) slot->delay = SafeSeconds(seconds);
+        if (!slot->started) manager_->ExtraAt(IndexOf(id_)).delay = SafeSeconds(seconds);
     return *this;
 }
 
@@ -175,12 +197,16 @@ Tween& Tween::SetLoops(int count, LoopType type) {
 }
 
 Tween& Tween::OnComplete(SmallFunction<void()> fn) {
-    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) slot->onComplete = std::move(fn);
+    if (manager_ && manager_->Find(id_)) manager_->ExtraAt(IndexOf(id_)).onComplete = std::move(fn);
     return *this;
 }
 
 Tween& Tween::OnUpdate(std::function<void(float)> fn) {
-    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) slot->onUpdate = std::move(fn);
+    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) {
+        auto& extra = manager_->ExtraAt(IndexOf(id_));
+        extra.onUpdate = std::move(fn);
+        slot->hasUpdate = static_cast<bool>(extra.onUpdate);
+    }
     return *this;
 }
 
@@ -188,7 +214,7 @@ Tween& Tween::SetFrom(Vec3 from) {
     if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) {
         if (!slot->started) {
             slot->from = from;
-            slot->hasFrom = true;
+            manager_->ExtraAt(IndexOf(id_)).hasFrom = true;
         }
     }
     return *this;
@@ -214,10 +240,12 @@ void TweenManager::Reserve(int count) {
 
 void TweenManager::Grow() {
     chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
+    extras_.push_back(std::make_unique<Extra[]>(kChunkSize));
     uint32_t first = slotCount_;
     slotCount_ += kChunkSize;
     static_assert(kChunkSize == 64, "one word of live bits per chunk");
     liveBits_.push_back(0);
+    bornBits_.push_back(0);
     paths_.resize(slotCount_);
     // Every slot can be on the free list or the deferred list at most once, so reserving for
     // all of them keeps Update and Release from ever allocating.
@@ -231,8 +259,8 @@ TweenManager::Slot* TweenManager::Find(TweenId id) const {
     if (id == 0) return nullptr;
     uint32_t index = IndexOf(id);
     if (index >= slotCount_) return nullptr;
-    Slot& slot = SlotAt(index);
-    return slot.alive && slot.generation == GenerationOf(id) ? &slot : nullptr;
+    return IsLive(index) && ExtraAt(index).generation == GenerationOf(id) ? &SlotAt(index)
+                                                                          : nullptr;
 }
 
 Tween TweenManager::Make(Kind kind, Node* target, float seconds) {
@@ -240,7 +268,8 @@ Tween TweenManager::Make(Kind kind, Node* target, float seconds) {
     uint32_t index = free_.back();
     free_.pop_back();
     Slot& slot = SlotAt(index);
-    ++slot.generation;
+    Extra& extra = ExtraAt(index);
+    ++extra.generation;
     slot.target = target;
     if (target) {
         slot.life = target->LifeToken();
@@ -249,20 +278,24 @@ Tween TweenManager::Make(Kind kind, Node* target, float seconds) {
     slot.elapsed = 0;
     slot.from = slot.to = Vec3{};
     slot.duration = SafeSeconds(seconds);
-    slot.delay = 0;
-    slot.speed = 0;
-    slot.bornSerial = updating_ ? updateSerial_ : updateSerial_ - 1;
+    extra.delay = 0;
+    extra.speed = 0;
+    if (updating_) {
+        // Made from a callback: it starts advancing in the next Update.
+        bornBits_[index >> kChunkBits] |= uint64_t{1} << (index & (kChunkSize - 1));
+        anyBorn_ = true;
+    }
     slot.loops = 1;
     slot.play = 0;
     slot.kind = kind;
     slot.ease = kDefaultEase;
     slot.loopType = LoopType::Restart;
-    slot.alive = true;
     MarkLive(index, true);
     slot.started = false;
-    slot.hasFrom = false;
+    slot.hasUpdate = false;
+    extra.hasFrom = false;
     ++liveCount_;
-    return Tween(this, MakeId(index, slot.generation));
+    return Tween(this, MakeId(index, extra.generation));
 }
 
 void TweenManager::Release(uint32_t index) {
@@ -271,11 +304,13 @@ void TweenManager::Release(uint32_t index) {
         return;
     }
     Slot& slot = SlotAt(index);
+    Extra& extra = ExtraAt(index);
     // Move the callbacks out first: destroying their captures may call back into the manager.
-    auto onComplete = std::move(slot.onComplete);
-    auto onUpdate = std::move(slot.onUpdate);
-    slot.onComplete = nullptr;
-    slot.onUpdate = nullptr;
+    auto onComplete = std::move(extra.onComplete);
+    auto onUpdate = std::move(extra.onUpdate);
+    extra.onComplete = nullptr;
+    extra.onUpdate = nullptr;
+    slot.hasUpdate = false;
     if (slot.target && !slot.life.expired()) --slot.target->tweenSlots_;
     slot.life.reset();
     slot.target = nullptr;
@@ -288,6 +323,19 @@ void TweenManager::MarkLive(uint32_t index, bool live) {
         liveBits_[index >> kChunkBits] |= bit;
     else
         liveBits_[index >> kChunkBits] &= ~bit;
+}
+
+uint32_t TweenManager::NextToStep(uint32_t index, uint32_t end) const {
+    while (index < end) {
+        const uint32_t word = index >> kChunkBits;
+        const uint64_t bits = (liveBits_[word] & ~bornBits_[word]) >> (index & (kChunkSize - 1));
+        if (bits) {
+            const uint32_t found = index + static_cast<uint32_t>(std::countr_zero(bits));
+            return found < end ? found : UINT32_MAX;
+        }
+        index = (word + 1) << kChunkBits;
+    }
+    return UINT32_MAX;
 }
 
 uint32_t TweenManager::NextLive(uint32_t index, uint32_t end) const {
@@ -303,8 +351,7 @@ uint32_t TweenManager::NextLive(uint32_t index, uint32_t end) const {
     return UINT32_MAX;
 }
 
-void TweenManager::Kill(Slot& slot, uint32_t index) {
-    slot.alive = false;
+void TweenManager::Kill(uint32_t index) {
     MarkLive(index, false);
     --liveCount_;
     Release(index);
@@ -346,9 +393,8 @@ Tween TweenManager::MoveSpline(Node& node, std::span<const Vec3> points, float s
 Tween TweenManager::MoveAtSpeed(Node& node, Vec3 worldTarget, float unitsPerSecond) {
     if (!(unitsPerSecond > 0)) return {};
     Tween t = Make(Kind::MoveAtSpeed, &node, 0);
-    Slot& slot = SlotAt(IndexOf(t.id()));
-    slot.to = worldTarget;
-    slot.speed = unitsPerSecond;
+    SlotAt(IndexOf(t.id())).to = worldTarget;
+    ExtraAt(IndexOf(t.id())).speed = unitsPerSecond;
     return t;
 }
 
@@ -383,10 +429,12 @@ Tween TweenManager::Value(float from, float to, float seconds, std::function<voi
     // The owner is only watched, never written.
     Tween t = Make(Kind::Value, const_cast<Node*>(owner), seconds);
     Slot& slot = SlotAt(IndexOf(t.id()));
+    Extra& extra = ExtraAt(IndexOf(t.id()));
     slot.from = Vec3{from, 0, 0};
     slot.to = Vec3{to, 0, 0};
-    slot.hasFrom = true;
-    slot.onUpdate = std::move(onUpdate);
+    extra.hasFrom = true;
+    extra.onUpdate = std::move(onUpdate);
+    slot.hasUpdate = static_cast<bool>(extra.onUpdate);
     return t;
 }
 
@@ -399,7 +447,7 @@ Tween TweenManager::Delay(float seconds, const Node* owner) {
 bool TweenManager::Cancel(TweenId id) {
     Slot* slot = Find(id);
     if (!slot) return false;
-    Kill(*slot, IndexOf(id));
+    Kill(IndexOf(id));
     return true;
 }
 
@@ -408,7 +456,7 @@ bool TweenManager::Complete(TweenId id) {
     if (!slot) return false;
     uint32_t index = IndexOf(id);
     if (TargetGone(*slot)) {
-        Kill(*slot, index);
+        Kill(index);
         return false;
     }
     if (!slot->started) Begin(*slot, index);
@@ -424,9 +472,8 @@ int TweenManager::CancelTarget(const Node& node) {
     if (node.tweenSlots_ == 0) return 0;
     int count = 0;
     for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_)) {
-        Slot& slot = SlotAt(i);
-        if (slot.alive && slot.target == &node) {
-            Kill(slot, i);
+        if (SlotAt(i).target == &node) {
+            Kill(i);
             ++count;
         }
     }
@@ -436,8 +483,7 @@ int TweenManager::CancelTarget(const Node& node) {
 bool TweenManager::IsTweening(const Node& node) const {
     if (node.tweenSlots_ == 0) return false;
     for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_)) {
-        const Slot& slot = SlotAt(i);
-        if (slot.alive && slot.target == &node) return true;
+        if (SlotAt(i).target == &node) return true;
     }
     return false;
 }
@@ -447,10 +493,8 @@ bool TweenManager::IsAlive(TweenId id) const {
 }
 
 void TweenManager::Clear() {
-    for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_)) {
-        Slot& slot = SlotAt(i);
-        if (slot.alive) Kill(slot, i);
-    }
+    for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_))
+        Kill(i);
 }
 
 // --- running -------------------------------------------------------------------------------
@@ -458,12 +502,14 @@ void TweenManager::Clear() {
 void TweenManager::Update(float dt) {
     if (updating_) return;  // a callback calling Update again would step tweens twice
     updating_ = true;
-    ++updateSerial_;
     if (!(dt > 0)) dt = 0;
     uint32_t count = slotCount_;  // tweens made from callbacks land beyond or are born now
-    for (uint32_t i = NextLive(0, count); i != UINT32_MAX; i = NextLive(i + 1, count)) {
-        Slot& slot = SlotAt(i);
-        if (slot.alive && slot.bornSerial != updateSerial_) Step(slot, i, dt);
+    Warm(count);
+    for (uint32_t i = NextToStep(0, count); i != UINT32_MAX; i = NextToStep(i + 1, count))
+        Step(SlotAt(i), i, dt);
+    if (anyBorn_) {
+        std::fill(bornBits_.begin(), bornBits_.end(), 0);
+        anyBorn_ = false;
     }
     updating_ = false;
     // Indexing rather than iterating: freeing runs callback destructors that may end tweens.
@@ -472,15 +518,29 @@ void TweenManager::Update(float dt) {
     deferred_.clear();
 }
 
+// The live tweens' targets and their life counts lie scattered in memory and are rarely still
+// cached from the last frame. Touching them in one tight pass lets those misses overlap, where
+// stepping the tweens one by one would wait for each in turn. Nothing is decided here: a step
+// checks its target again, since callbacks of earlier steps may end nodes.
+void TweenManager::Warm(uint32_t count) const {
+    for (uint32_t i = NextLive(0, count); i != UINT32_MAX; i = NextLive(i + 1, count)) {
+        const Slot& slot = SlotAt(i);
+        if (!slot.target || slot.life.expired()) continue;
+        __builtin_prefetch(slot.target);
+        __builtin_prefetch(&slot.target->destroyed_);
+    }
+}
+
 void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
     if (TargetGone(slot)) {
-        Kill(slot, index);
+        Kill(index);
         return;
     }
     slot.elapsed += dt;
-    if (!slot.started) {
-        if (slot.elapsed + kTimeEpsilon < slot.delay) return;
-        slot.elapsed = std::max(0.0, slot.elapsed - slot.delay);
+    if (!slot.started) [[unlikely]] {
+        const float delay = ExtraAt(index).delay;
+        if (slot.elapsed + kTimeEpsilon < delay) return;
+        slot.elapsed = std::max(0.0, slot.elapsed - delay);
         Begin(slot, index);
     }
     for (;;) {
@@ -490,7 +550,7 @@ void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
             bool forward = slot.loopType == LoopType::Restart || slot.play % 2 == 0;
             float eased = EaseValue(slot.ease, forward ? progress : 1 - progress);
             Apply(slot, index, eased);
-            Report(slot, eased);
+            Report(slot, index, eased);
             return;
         }
         if (slot.loops != -1 && slot.play + 1 >= slot.loops) {
@@ -504,38 +564,39 @@ void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
             bool forward = slot.loopType == LoopType::Restart || slot.play % 2 == 0;
             float eased = forward ? 0.f : 1.f;
             Apply(slot, index, eased);
-            Report(slot, eased);
+            Report(slot, index, eased);
             return;
         }
     }
 }
 
-void TweenManager::Begin(Slot& slot, uint32_t /*index*/) {
+void TweenManager::Begin(Slot& slot, uint32_t index) {
     slot.started = true;
     Node* node = slot.target;
+    const Extra& extra = ExtraAt(index);
     switch (slot.kind) {
         case Kind::Move:
-            if (!slot.hasFrom) slot.from = node->WorldPosition();
+            if (!extra.hasFrom) slot.from = node->WorldPosition();
             break;
         case Kind::MoveAtSpeed:
-            if (!slot.hasFrom) slot.from = node->WorldPosition();
-            slot.duration = Distance(slot.from, slot.to) / slot.speed;
+            if (!extra.hasFrom) slot.from = node->WorldPosition();
+            slot.duration = Distance(slot.from, slot.to) / extra.speed;
             break;
         case Kind::MoveLocal:
-            if (!slot.hasFrom) slot.from = node->localPosition;
+            if (!extra.hasFrom) slot.from = node->localPosition;
             break;
         case Kind::Scale:
-            if (!slot.hasFrom) slot.from = node->localScale;
+            if (!extra.hasFrom) slot.from = node->localScale;
             break;
         case Kind::Rotate:
-            if (!slot.hasFrom) slot.from = node->localEulerAngles;
+            if (!extra.hasFrom) slot.from = node->localEulerAngles;
             break;
         case Kind::RotateAround:
-            if (!slot.hasFrom) slot.from = node->localEulerAngles;
+            if (!extra.hasFrom) slot.from = node->localEulerAngles;
             slot.to = slot.from + slot.to;
             break;
         case Kind::Fade:
-            if (slot.hasFrom) {
+            if (extra.hasFrom) {
                 slot.from = Vec3{slot.from.x, slot.from.x, slot.from.x};
             } else {
                 slot.from = Vec3{node->sprite ? node->sprite->color.a : 1.f,
@@ -582,24 +643,25 @@ void TweenManager::Apply(Slot& slot, uint32_t index, float eased) {
 }
 
 // Runs the per-frame callback; false when that ended the tween.
-bool TweenManager::Report(Slot& slot, float eased) {
-    if (!slot.onUpdate) return true;
-    uint32_t generation = slot.generation;
-    slot.onUpdate(slot.kind == Kind::Value ? Mix(slot.from.x, slot.to.x, eased) : eased);
-    return slot.alive && slot.generation == generation;
+bool TweenManager::Report(Slot& slot, uint32_t index, float eased) {
+    if (!slot.hasUpdate) return true;
+    Extra& extra = ExtraAt(index);
+    uint32_t generation = extra.generation;
+    extra.onUpdate(slot.kind == Kind::Value ? Mix(slot.from.x, slot.to.x, eased) : eased);
+    return IsLive(index) && extra.generation == generation;
 }
 
 void TweenManager::Finish(Slot& slot, uint32_t index) {
     bool forward = slot.loopType == LoopType::Restart || slot.play % 2 == 0;
     float eased = forward ? 1.f : 0.f;
     Apply(slot, index, eased);
-    if (!Report(slot, eased)) return;
+    if (!Report(slot, index, eased)) return;
     // Ended before the callback runs, so that the callback sees it gone and may reuse the target.
-    slot.alive = false;
     MarkLive(index, false);
     --liveCount_;
-    auto onComplete = std::move(slot.onComplete);
-    slot.onComplete = nullptr;
+    Extra& extra = ExtraAt(index);
+    auto onComplete = std::move(extra.onComplete);
+    extra.onComplete = nullptr;
     Release(index);
     if (onComplete) onComplete();
 }
