@@ -22,31 +22,26 @@ enum class TweenManager::Kind : uint8_t {
     Delay,
 };
 
-// What a running tween reads and writes every frame, kept together in as few cache lines as
-// possible; whether the slot is alive is its bit in liveBits_.
 struct TweenManager::Slot {
+    SmallFunction<void()> onComplete;
+    std::function<void(float)> onUpdate;
     std::weak_ptr<const void> life;  // of the target or owner, when there is one
     Node* target = nullptr;          // Value and Delay only read it (as their owner)
     double elapsed = 0;              // in the delay, then in the current play
     Vec3 from;
     Vec3 to;  // RotateAround: the offset until the start, then the end angles
     float duration = 0;
+    float delay = 0;
+    float speed = 0;  // MoveAtSpeed
+    uint32_t generation = 0;
+    uint32_t bornSerial = 0;  // the Update during which it was made
     int loops = 1;
     int play = 0;  // index of the current play
     Kind kind = Kind::Delay;
     Ease ease = kDefaultEase;
     LoopType loopType = LoopType::Restart;
+    bool alive = false;
     bool started = false;
-    bool hasUpdate = false;  // an OnUpdate callback is set: the only reason to look at the Extra
-};
-
-// What a tween needs only when it is made, configured, started or ended.
-struct TweenManager::Extra {
-    SmallFunction<void()> onComplete;
-    std::function<void(float)> onUpdate;
-    float delay = 0;
-    float speed = 0;  // MoveAtSpeed
-    uint32_t generation = 0;
     bool hasFrom = false;
 };
 
@@ -167,14 +162,6 @@ inline TweenManager::Slot& TweenManager::SlotAt(uint32_t index) const {
     return chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
 }
 
-inline TweenManager::Extra& TweenManager::ExtraAt(uint32_t index) const {
-    return extras_[index >> kChunkBits][index & (kChunkSize - 1)];
-}
-
-inline bool TweenManager::IsLive(uint32_t index) const {
-    return (liveBits_[index >> kChunkBits] >> (index & (kChunkSize - 1))) & 1u;
-}
-
 // --- handle ------------------------------------------------------------------------------
 
 Tween& Tween::SetEase(Ease ease) {
@@ -184,7 +171,7 @@ Tween& Tween::SetEase(Ease ease) {
 
 Tween& Tween::SetDelay(float seconds) {
     if (auto* slot = manager_ ? manager_->Find(id_) : nullptr)
-        if (!slot->started) manager_->ExtraAt(IndexOf(id_)).delay = SafeSeconds(seconds);
+        if (!slot->started) slot->delay = SafeSeconds(seconds);
     return *this;
 }
 
@@ -197,16 +184,12 @@ Tween& Tween::SetLoops(int count, LoopType type) {
 }
 
 Tween& Tween::OnComplete(SmallFunction<void()> fn) {
-    if (manager_ && manager_->Find(id_)) manager_->ExtraAt(IndexOf(id_)).onComplete = std::move(fn);
+    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) slot->onComplete = std::move(fn);
     return *this;
 }
 
 Tween& Tween::OnUpdate(std::function<void(float)> fn) {
-    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) {
-        auto& extra = manager_->ExtraAt(IndexOf(id_));
-        extra.onUpdate = std::move(fn);
-        slot->hasUpdate = static_cast<bool>(extra.onUpdate);
-    }
+    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) slot->onUpdate = std::move(fn);
     return *this;
 }
 
@@ -214,7 +197,7 @@ Tween& Tween::SetFrom(Vec3 from) {
     if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) {
         if (!slot->started) {
             slot->from = from;
-            manager_->ExtraAt(IndexOf(id_)).hasFrom = true;
+            slot->hasFrom = true;
         }
     }
     return *this;
@@ -240,12 +223,10 @@ void TweenManager::Reserve(int count) {
 
 void TweenManager::Grow() {
     chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
-    extras_.push_back(std::make_unique<Extra[]>(kChunkSize));
     uint32_t first = slotCount_;
     slotCount_ += kChunkSize;
     static_assert(kChunkSize == 64, "one word of live bits per chunk");
     liveBits_.push_back(0);
-    bornBits_.push_back(0);
     paths_.resize(slotCount_);
     // Every slot can be on the free list or the deferred list at most once, so reserving for
     // all of them keeps Update and Release from ever allocating.
@@ -259,8 +240,8 @@ TweenManager::Slot* TweenManager::Find(TweenId id) const {
     if (id == 0) return nullptr;
     uint32_t index = IndexOf(id);
     if (index >= slotCount_) return nullptr;
-    return IsLive(index) && ExtraAt(index).generation == GenerationOf(id) ? &SlotAt(index)
-                                                                          : nullptr;
+    Slot& slot = SlotAt(index);
+    return slot.alive && slot.generation == GenerationOf(id) ? &slot : nullptr;
 }
 
 Tween TweenManager::Make(Kind kind, Node* target, float seconds) {
@@ -268,8 +249,7 @@ Tween TweenManager::Make(Kind kind, Node* target, float seconds) {
     uint32_t index = free_.back();
     free_.pop_back();
     Slot& slot = SlotAt(index);
-    Extra& extra = ExtraAt(index);
-    ++extra.generation;
+    ++slot.generation;
     slot.target = target;
     if (target) {
         slot.life = target->LifeToken();
@@ -278,24 +258,20 @@ Tween TweenManager::Make(Kind kind, Node* target, float seconds) {
     slot.elapsed = 0;
     slot.from = slot.to = Vec3{};
     slot.duration = SafeSeconds(seconds);
-    extra.delay = 0;
-    extra.speed = 0;
-    if (updating_) {
-        // Made from a callback: it starts advancing in the next Update.
-        bornBits_[index >> kChunkBits] |= uint64_t{1} << (index & (kChunkSize - 1));
-        anyBorn_ = true;
-    }
+    slot.delay = 0;
+    slot.speed = 0;
+    slot.bornSerial = updating_ ? updateSerial_ : updateSerial_ - 1;
     slot.loops = 1;
     slot.play = 0;
     slot.kind = kind;
     slot.ease = kDefaultEase;
     slot.loopType = LoopType::Restart;
+    slot.alive = true;
     MarkLive(index, true);
     slot.started = false;
-    slot.hasUpdate = false;
-    extra.hasFrom = false;
+    slot.hasFrom = false;
     ++liveCount_;
-    return Tween(this, MakeId(index, extra.generation));
+    return Tween(this, MakeId(index, slot.generation));
 }
 
 void TweenManager::Release(uint32_t index) {
@@ -304,13 +280,11 @@ void TweenManager::Release(uint32_t index) {
         return;
     }
     Slot& slot = SlotAt(index);
-    Extra& extra = ExtraAt(index);
     // Move the callbacks out first: destroying their captures may call back into the manager.
-    auto onComplete = std::move(extra.onComplete);
-    auto onUpdate = std::move(extra.onUpdate);
-    extra.onComplete = nullptr;
-    extra.onUpdate = nullptr;
-    slot.hasUpdate = false;
+    auto onComplete = std::move(slot.onComplete);
+    auto onUpdate = std::move(slot.onUpdate);
+    slot.onComplete = nullptr;
+    slot.onUpdate = nullptr;
     if (slot.target && !slot.life.expired()) --slot.target->tweenSlots_;
     slot.life.reset();
     slot.target = nullptr;
@@ -323,19 +297,6 @@ void TweenManager::MarkLive(uint32_t index, bool live) {
         liveBits_[index >> kChunkBits] |= bit;
     else
         liveBits_[index >> kChunkBits] &= ~bit;
-}
-
-uint32_t TweenManager::NextToStep(uint32_t index, uint32_t end) const {
-    while (index < end) {
-        const uint32_t word = index >> kChunkBits;
-        const uint64_t bits = (liveBits_[word] & ~bornBits_[word]) >> (index & (kChunkSize - 1));
-        if (bits) {
-            const uint32_t found = index + static_cast<uint32_t>(std::countr_zero(bits));
-            return found < end ? found : UINT32_MAX;
-        }
-        index = (word + 1) << kChunkBits;
-    }
-    return UINT32_MAX;
 }
 
 uint32_t TweenManager::NextLive(uint32_t index, uint32_t end) const {
@@ -351,7 +312,8 @@ uint32_t TweenManager::NextLive(uint32_t index, uint32_t end) const {
     return UINT32_MAX;
 }
 
-void TweenManager::Kill(uint32_t index) {
+void TweenManager::Kill(Slot& slot, uint32_t index) {
+    slot.alive = false;
     MarkLive(index, false);
     --liveCount_;
     Release(index);
@@ -393,8 +355,9 @@ Tween TweenManager::MoveSpline(Node& node, std::span<const Vec3> points, float s
 Tween TweenManager::MoveAtSpeed(Node& node, Vec3 worldTarget, float unitsPerSecond) {
     if (!(unitsPerSecond > 0)) return {};
     Tween t = Make(Kind::MoveAtSpeed, &node, 0);
-    SlotAt(IndexOf(t.id())).to = worldTarget;
-    ExtraAt(IndexOf(t.id())).speed = unitsPerSecond;
+    Slot& slot = SlotAt(IndexOf(t.id()));
+    slot.to = worldTarget;
+    slot.speed = unitsPerSecond;
     return t;
 }
 
@@ -429,12 +392,10 @@ Tween TweenManager::Value(float from, float to, float seconds, std::function<voi
     // The owner is only watched, never written.
     Tween t = Make(Kind::Value, const_cast<Node*>(owner), seconds);
     Slot& slot = SlotAt(IndexOf(t.id()));
-    Extra& extra = ExtraAt(IndexOf(t.id()));
     slot.from = Vec3{from, 0, 0};
     slot.to = Vec3{to, 0, 0};
-    extra.hasFrom = true;
-    extra.onUpdate = std::move(onUpdate);
-    slot.hasUpdate = static_cast<bool>(extra.onUpdate);
+    slot.hasFrom = true;
+    slot.onUpdate = std::move(onUpdate);
     return t;
 }
 
@@ -447,7 +408,7 @@ Tween TweenManager::Delay(float seconds, const Node* owner) {
 bool TweenManager::Cancel(TweenId id) {
     Slot* slot = Find(id);
     if (!slot) return false;
-    Kill(IndexOf(id));
+    Kill(*slot, IndexOf(id));
     return true;
 }
 
@@ -456,7 +417,7 @@ bool TweenManager::Complete(TweenId id) {
     if (!slot) return false;
     uint32_t index = IndexOf(id);
     if (TargetGone(*slot)) {
-        Kill(index);
+        Kill(*slot, index);
         return false;
     }
     if (!slot->started) Begin(*slot, index);
@@ -472,8 +433,9 @@ int TweenManager::CancelTarget(const Node& node) {
     if (node.tweenSlots_ == 0) return 0;
     int count = 0;
     for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_)) {
-        if (SlotAt(i).target == &node) {
-            Kill(i);
+        Slot& slot = SlotAt(i);
+        if (slot.alive && slot.target == &node) {
+            Kill(slot, i);
             ++count;
         }
     }
@@ -483,7 +445,8 @@ int TweenManager::CancelTarget(const Node& node) {
 bool TweenManager::IsTweening(const Node& node) const {
     if (node.tweenSlots_ == 0) return false;
     for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_)) {
-        if (SlotAt(i).target == &node) return true;
+        const Slot& slot = SlotAt(i);
+        if (slot.alive && slot.target == &node) return true;
     }
     return false;
 }
@@ -493,8 +456,10 @@ bool TweenManager::IsAlive(TweenId id) const {
 }
 
 void TweenManager::Clear() {
-    for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_))
-        Kill(i);
+    for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_)) {
+        Slot& slot = SlotAt(i);
+        if (slot.alive) Kill(slot, i);
+    }
 }
 
 // --- running -------------------------------------------------------------------------------
@@ -502,14 +467,12 @@ void TweenManager::Clear() {
 void TweenManager::Update(float dt) {
     if (updating_) return;  // a callback calling Update again would step tweens twice
     updating_ = true;
+    ++updateSerial_;
     if (!(dt > 0)) dt = 0;
     uint32_t count = slotCount_;  // tweens made from callbacks land beyond or are born now
-    Warm(count);
-    for (uint32_t i = NextToStep(0, count); i != UINT32_MAX; i = NextToStep(i + 1, count))
-        Step(SlotAt(i), i, dt);
-    if (anyBorn_) {
-        std::fill(bornBits_.begin(), bornBits_.end(), 0);
-        anyBorn_ = false;
+    for (uint32_t i = NextLive(0, count); i != UINT32_MAX; i = NextLive(i + 1, count)) {
+        Slot& slot = SlotAt(i);
+        if (slot.alive && slot.bornSerial != updateSerial_) Step(slot, i, dt);
     }
     updating_ = false;
     // Indexing rather than iterating: freeing runs callback destructors that may end tweens.
@@ -518,29 +481,15 @@ void TweenManager::Update(float dt) {
     deferred_.clear();
 }
 
-// The live tweens' targets and their life counts lie scattered in memory and are rarely still
-// cached from the last frame. Touching them in one tight pass lets those misses overlap, where
-// stepping the tweens one by one would wait for each in turn. Nothing is decided here: a step
-// checks its target again, since callbacks of earlier steps may end nodes.
-void TweenManager::Warm(uint32_t count) const {
-    for (uint32_t i = NextLive(0, count); i != UINT32_MAX; i = NextLive(i + 1, count)) {
-        const Slot& slot = SlotAt(i);
-        if (!slot.target || slot.life.expired()) continue;
-        __builtin_prefetch(slot.target);
-        __builtin_prefetch(&slot.target->destroyed_);
-    }
-}
-
 void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
     if (TargetGone(slot)) {
-        Kill(index);
+        Kill(slot, index);
         return;
     }
     slot.elapsed += dt;
-    if (!slot.started) [[unlikely]] {
-        const float delay = ExtraAt(index).delay;
-        if (slot.elapsed + kTimeEpsilon < delay) return;
-        slot.elapsed = std::max(0.0, slot.elapsed - delay);
+    if (!slot.started) {
+        if (slot.elapsed + kTimeEpsilon < slot.delay) return;
+        slot.elapsed = std::max(0.0, slot.elapsed - slot.delay);
         Begin(slot, index);
     }
     for (;;) {
@@ -550,7 +499,7 @@ void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
             bool forward = slot.loopType == LoopType::Restart || slot.play % 2 == 0;
             float eased = EaseValue(slot.ease, forward ? progress : 1 - progress);
             Apply(slot, index, eased);
-            Report(slot, index, eased);
+            Report(slot, eased);
             return;
         }
         if (slot.loops != -1 && slot.play + 1 >= slot.loops) {
@@ -564,39 +513,38 @@ void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
             bool forward = slot.loopType == LoopType::Restart || slot.play % 2 == 0;
             float eased = forward ? 0.f : 1.f;
             Apply(slot, index, eased);
-            Report(slot, index, eased);
+            Report(slot, eased);
             return;
         }
     }
 }
 
-void TweenManager::Begin(Slot& slot, uint32_t index) {
+void TweenManager::Begin(Slot& slot, uint32_t /*index*/) {
     slot.started = true;
     Node* node = slot.target;
-    const Extra& extra = ExtraAt(index);
     switch (slot.kind) {
         case Kind::Move:
-            if (!extra.hasFrom) slot.from = node->WorldPosition();
+            if (!slot.hasFrom) slot.from = node->WorldPosition();
             break;
         case Kind::MoveAtSpeed:
-            if (!extra.hasFrom) slot.from = node->WorldPosition();
-            slot.duration = Distance(slot.from, slot.to) / extra.speed;
+            if (!slot.hasFrom) slot.from = node->WorldPosition();
+            slot.duration = Distance(slot.from, slot.to) / slot.speed;
             break;
         case Kind::MoveLocal:
-            if (!extra.hasFrom) slot.from = node->localPosition;
+            if (!slot.hasFrom) slot.from = node->localPosition;
             break;
         case Kind::Scale:
-            if (!extra.hasFrom) slot.from = node->localScale;
+            if (!slot.hasFrom) slot.from = node->localScale;
             break;
         case Kind::Rotate:
-            if (!extra.hasFrom) slot.from = node->localEulerAngles;
+            if (!slot.hasFrom) slot.from = node->localEulerAngles;
             break;
         case Kind::RotateAround:
-            if (!extra.hasFrom) slot.from = node->localEulerAngles;
+            if (!slot.hasFrom) slot.from = node->localEulerAngles;
             slot.to = slot.from + slot.to;
             break;
         case Kind::Fade:
-            if (extra.hasFrom) {
+            if (slot.hasFrom) {
                 slot.from = Vec3{slot.from.x, slot.from.x, slot.from.x};
             } else {
                 slot.from = Vec3{node->sprite ? node->sprite->color.a : 1.f,
@@ -643,25 +591,24 @@ void TweenManager::Apply(Slot& slot, uint32_t index, float eased) {
 }
 
 // Runs the per-frame callback; false when that ended the tween.
-bool TweenManager::Report(Slot& slot, uint32_t index, float eased) {
-    if (!slot.hasUpdate) return true;
-    Extra& extra = ExtraAt(index);
-    uint32_t generation = extra.generation;
-    extra.onUpdate(slot.kind == Kind::Value ? Mix(slot.from.x, slot.to.x, eased) : eased);
-    return IsLive(index) && extra.generation == generation;
+bool TweenManager::Report(Slot& slot, float eased) {
+    if (!slot.onUpdate) return true;
+    uint32_t generation = slot.generation;
+    slot.onUpdate(slot.kind == Kind::Value ? Mix(slot.from.x, slot.to.x, eased) : eased);
+    return slot.alive && slot.generation == generation;
 }
 
 void TweenManager::Finish(Slot& slot, uint32_t index) {
     bool forward = slot.loopType == LoopType::Restart || slot.play % 2 == 0;
     float eased = forward ? 1.f : 0.f;
     Apply(slot, index, eased);
-    if (!Report(slot, index, eased)) return;
+    if (!Report(slot, eased)) return;
     // Ended before the callback runs, so that the callback sees it gone and may reuse the target.
+    slot.alive = false;
     MarkLive(index, false);
     --liveCount_;
-    Extra& extra = ExtraAt(index);
-    auto onComplete = std::move(extra.onComplete);
-    extra.onComplete = nullptr;
+    auto onComplete = std::move(slot.onComplete);
+    slot.onComplete = nullptr;
     Release(index);
     if (onComplete) onComplete();
 }

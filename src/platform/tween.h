@@ -140,7 +140,6 @@ class TweenManager {
   private:
     friend class Tween;
     struct Slot;
-    struct Extra;
     struct Path;
     enum class Kind : uint8_t;
 
@@ -148,37 +147,30 @@ class TweenManager {
     static constexpr uint32_t kChunkSize = 1u << kChunkBits;
 
     Slot& SlotAt(uint32_t index) const;
-    Extra& ExtraAt(uint32_t index) const;
-    bool IsLive(uint32_t index) const;
     Slot* Find(TweenId id) const;
     Tween Make(Kind kind, Node* target, float seconds);
     void Grow();
-    void Warm(uint32_t count) const;
     void Step(Slot& slot, uint32_t index, float dt);
     void Begin(Slot& slot, uint32_t index);
     void Apply(Slot& slot, uint32_t index, float eased);
-    bool Report(Slot& slot, uint32_t index, float eased);
+    bool Report(Slot& slot, float eased);
     void Finish(Slot& slot, uint32_t index);
-    void Kill(uint32_t index);
+    void Kill(Slot& slot, uint32_t index);
     void Release(uint32_t index);
     static bool TargetGone(const Slot& slot);
     void MarkLive(uint32_t index, bool live);
     // The live slot with the lowest index at or after `index`, or UINT32_MAX: live tweens are
     // visited in slot order without touching the free slots between them.
     uint32_t NextLive(uint32_t index, uint32_t end) const;
-    // The same among the tweens that advance in this Update: those made during it wait.
-    uint32_t NextToStep(uint32_t index, uint32_t end) const;
 
     std::vector<std::unique_ptr<Slot[]>> chunks_;
-    std::vector<std::unique_ptr<Extra[]>> extras_;  // beside chunks_, slot for slot
-    std::vector<std::unique_ptr<Path>> paths_;      // by slot index, made for path tweens only
-    std::vector<uint32_t> free_;                    // slot indices ready for reuse
-    std::vector<uint32_t> deferred_;  // slots ended during Update, freed when it returns
-    std::vector<uint64_t> liveBits_;  // one bit per slot, one word per chunk
-    std::vector<uint64_t> bornBits_;  // slots made during the running Update
+    std::vector<std::unique_ptr<Path>> paths_;  // by slot index, made for path tweens only
+    std::vector<uint32_t> free_;                // slot indices ready for reuse
+    std::vector<uint32_t> deferred_;            // slots ended during Update, freed when it returns
+    std::vector<uint64_t> liveBits_;            // one bit per slot, one word per chunk
     uint32_t slotCount_ = 0;
     int liveCount_ = 0;
-    bool anyBorn_ = false;
+    uint32_t updateSerial_ = 0;
     bool updating_ = false;
 };
 
