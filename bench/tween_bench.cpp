@@ -2,6 +2,7 @@
 // allocations it makes (there must be none once the pool has grown).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -109,5 +110,42 @@ void BM_TweenChurn1600(benchmark::State& state) {
     state.counters["live_tweens"] = tweens.LiveCount();
 }
 BENCHMARK(BM_TweenChurn1600)->Unit(benchmark::kMicrosecond);
+
+// A game frame's share: a few dozen tweens on nodes scattered through the heap, in a pool grown
+// for far more, with the rest of the frame's work pushing them out of the caches in between.
+// Only the tween update is timed.
+void BM_TweenFrameCold32(benchmark::State& state) {
+    constexpr int kLive = 32;
+    tb::TweenManager tweens;
+    tweens.Reserve(kTweens);
+    std::vector<std::unique_ptr<tb::Node>> nodes;
+    std::vector<std::unique_ptr<char[]>> between;  // keeps the nodes apart in memory
+    for (int i = 0; i < kLive; ++i) {
+        between.push_back(std::make_unique<char[]>(4096));
+        nodes.push_back(std::make_unique<tb::Node>("piece"));
+        tb::Node& node = *nodes.back();
+        node.AddSprite("piece");
+        const float seconds = 0.2f + 0.05f * static_cast<float>(i % 7);
+        if (i % 2 == 0)
+            tweens.MoveLocal(node, {0.2f, -0.3f, 0}, seconds).SetLoops(-1, tb::LoopType::PingPong);
+        else
+            tweens.Scale(node, {0.8f, 1.2f, 1}, seconds).SetEase(tb::Ease::OutSine).SetLoops(-1);
+    }
+    for (int i = 0; i < 30; ++i)
+        tweens.Update(kFrame);
+    std::vector<char> rest(8 << 20);
+    for (auto _ : state) {
+        for (size_t i = 0; i < rest.size(); i += 64)
+            rest[i] = static_cast<char>(rest[i] + 1);
+        benchmark::ClobberMemory();
+        const auto start = std::chrono::steady_clock::now();
+        tweens.Update(kFrame);
+        benchmark::ClobberMemory();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["live_tweens"] = tweens.LiveCount();
+}
+BENCHMARK(BM_TweenFrameCold32)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

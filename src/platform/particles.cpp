@@ -1,6 +1,7 @@
 #include "platform/particles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/random.h"
@@ -26,13 +27,29 @@ void Spawn(ParticleEmitter& e, Particle& p, Random& random) {
 bool SpawnOne(ParticleEmitter& e, Random& random) {
     if (e.particles.size() < static_cast<size_t>(e.capacity))
         e.particles.resize(static_cast<size_t>(e.capacity));
-    for (Particle& p : e.particles) {
+    for (size_t i = 0; i < e.particles.size(); ++i) {
+        Particle& p = e.particles[i];
         if (!p.alive) {
             Spawn(e, p, random);
+            if (i < ParticleEmitter::kMaskedSlots) e.liveMask |= uint64_t{1} << i;
             return true;
         }
     }
     return false;
+}
+
+// Ages and moves one live particle; false when it has reached the end of its life.
+inline bool Advance(Particle& p, float dt, float gravity, float sizeStart, float sizeEnd) {
+    p.age += dt;
+    if (p.age >= p.life) {
+        p.alive = false;
+        return false;
+    }
+    p.velocity.y -= gravity * dt;
+    p.position = p.position + p.velocity * dt;
+    p.rotation += p.spin * dt;
+    p.size = Lerp(sizeStart, sizeEnd, p.age / p.life);
+    return true;
 }
 
 }  // namespace
@@ -43,19 +60,22 @@ void ParticleEmitter::Burst(int count, Random& random) {
 }
 
 void ParticleEmitter::Update(float dt, Random& random) {
-    bool any = false;
-    for (Particle& p : particles) {
-        if (!p.alive) continue;
-        p.age += dt;
-        if (p.age >= p.life) {
-            p.alive = false;
-            continue;
-        }
-        any = true;
-        p.velocity.y -= gravity * dt;
-        p.position = p.position + p.velocity * dt;
-        p.rotation += p.spin * dt;
-        p.size = Lerp(sizeStart, sizeEnd, p.age / p.life);
+    // Copies, so that writing particles does not make the compiler read these again each time.
+    const float g = gravity, from = sizeStart, to = sizeEnd;
+    const size_t count = particles.size();
+    Particle* const slots = particles.data();
+    uint64_t keep = 0;
+    for (uint64_t mask = liveMask; mask; mask &= mask - 1) {
+        const auto i = static_cast<size_t>(std::countr_zero(mask));
+        if (i >= count) break;
+        Particle& p = slots[i];
+        if (p.alive && Advance(p, dt, g, from, to)) keep |= uint64_t{1} << i;
+    }
+    liveMask = keep;
+    bool any = keep != 0;
+    for (size_t i = kMaskedSlots; i < count; ++i) {
+        Particle& p = slots[i];
+        if (p.alive && Advance(p, dt, g, from, to)) any = true;
     }
     maybeAlive = any;
     if (emitting && ratePerSecond > 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // A simple particle emitter: bursts or a steady rate of small sprites that fly, fall, shrink and
 // fade. Particles live in a fixed-size array so that emitting never allocates once created.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ struct ParticleEmitter {
     // False only when no particle is alive: set by every spawn, worked out again by Update.
     // (Ending particles by hand leaves it set until the next Update finds them gone.)
     bool maybeAlive = false;
+    // One bit for each of the first kMaskedSlots slots that may hold a live particle: set by every
+    // spawn, cleared by Update when it finds the particle gone, so that Update passes over the
+    // dead slots of a burst without reading them. Particles start only by Burst and the steady
+    // rate (a slot brought to life by hand would be missed); ending them by hand is fine.
+    static constexpr size_t kMaskedSlots = 64;
+    uint64_t liveMask = 0;
 
     // Starts `count` particles at once (as many as there is room for).
     void Burst(int count, Random& random);

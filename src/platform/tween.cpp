@@ -53,6 +53,8 @@ struct TweenManager::Path {
 
     std::array<Vec3, kMaxPathPoints + 2> points{};  // with one mirrored point at each end
     int pointCount = 0;                             // including the two mirrored ones
+    // Knot times t1, t2, t3 of each segment's four points (t0 is 0), worked out once.
+    std::array<std::array<float, 3>, kMaxSegments> knots{};
     std::array<float, kMaxSegments * kSamplesPerSegment + 1> distance{};
     int samples = 0;
 
@@ -70,6 +72,14 @@ struct TweenManager::Path {
         points[0] = points[1] * 2 - points[2];
         points[n + 1] = points[n] * 2 - points[n - 1];
         pointCount = n + 2;
+        auto knot = [](Vec3 a, Vec3 b) { return std::max(std::sqrt(Distance(a, b)), 1e-6f); };
+        for (int segment = 0; segment < Segments(); ++segment) {
+            const float t0 = 0;
+            const float t1 = t0 + knot(points[segment], points[segment + 1]);
+            const float t2 = t1 + knot(points[segment + 1], points[segment + 2]);
+            const float t3 = t2 + knot(points[segment + 2], points[segment + 3]);
+            knots[segment] = {t1, t2, t3};
+        }
         samples = Segments() * kSamplesPerSegment;
         distance[0] = 0;
         Vec3 previous = points[1];
@@ -89,11 +99,10 @@ struct TweenManager::Path {
         const Vec3& p1 = points[segment + 1];
         const Vec3& p2 = points[segment + 2];
         const Vec3& p3 = points[segment + 3];
-        auto knot = [](Vec3 a, Vec3 b) { return std::max(std::sqrt(Distance(a, b)), 1e-6f); };
-        float t0 = 0;
-        float t1 = t0 + knot(p0, p1);
-        float t2 = t1 + knot(p1, p2);
-        float t3 = t2 + knot(p2, p3);
+        const float t0 = 0;
+        const float t1 = knots[segment][0];
+        const float t2 = knots[segment][1];
+        const float t3 = knots[segment][2];
         float t = t1 + (t2 - t1) * f;
         auto mix = [](Vec3 a, Vec3 b, float ta, float tb, float tt) {
             return a * ((tb - tt) / (tb - ta)) + b * ((tt - ta) / (tb - ta));

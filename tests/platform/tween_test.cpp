@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/node.h"
@@ -424,6 +425,31 @@ TEST_F(TweenTest, PathPassesThroughItsThreePointsAtConstantSpeed) {
     auto [shortest, longest] = std::minmax_element(steps.begin(), steps.end());
     EXPECT_LT(nearest, *longest / 2 + 1e-3f);
     EXPECT_LT(*longest / *shortest, 1.05f);
+}
+
+// Segments of very different lengths and turns: each keeps its own curve, so the walk passes
+// every point and keeps its speed from one segment to the next.
+TEST_F(TweenTest, LongSplinePassesEveryPointAtConstantSpeed) {
+    const std::vector<Vec3> points = {{0, 0, 0},     {0.3f, 2, 0},    {4, 2.5f, 0}, {4.2f, -1, 0},
+                                      {1, -1.2f, 0}, {1.1f, 0.4f, 0}, {6, 6, 0}};
+    tweens.MoveSpline(node, points, 2).SetEase(Ease::Linear);
+    std::vector<Vec3> track;
+    for (int i = 0; i < 240; ++i) {
+        tweens.Update(kFrame / 2);
+        track.push_back(node.WorldPosition());
+    }
+    EXPECT_EQ(track.back(), points.back());
+    std::vector<float> steps;
+    for (size_t i = 1; i < track.size(); ++i)
+        steps.push_back(tb::Distance(track[i - 1], track[i]));
+    auto [shortest, longest] = std::minmax_element(steps.begin(), steps.end());
+    EXPECT_LT(*longest / *shortest, 1.15f);  // chords cut the sharpest turns a little short
+    for (const Vec3& point : std::span(points).subspan(1)) {
+        float nearest = 1e9f;
+        for (const Vec3& at : track)
+            nearest = std::min(nearest, tb::Distance(at, point));
+        EXPECT_LT(nearest, *longest / 2 + 1e-3f) << point.x << ", " << point.y;
+    }
 }
 
 TEST_F(TweenTest, SplineDropsRepeatedPointsAndRefusesTooMany) {
