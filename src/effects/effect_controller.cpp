@@ -232,6 +232,7 @@ void EffectController::OnDestroy() {
             engine().timers().Cancel(slot.release);
     slots_.clear();
     floaters_.clear();
+    spareNodes_.Clear();
     praise_ = nullptr;
     effectsRoot_ = nullptr;
     effectsLife_.reset();

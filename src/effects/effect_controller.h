@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/tile_data.h"
+#include "effects/effect_node_pool.h"
 #include "platform/math.h"
 #include "platform/node.h"
 
@@ -100,8 +101,12 @@ class EffectController : public tb::Component {
     struct RocketFlight;
     void FlyRocket(const std::shared_ptr<RocketFlight>& flight);
     void LandRocket(const std::shared_ptr<RocketFlight>& flight);
-    // A node for one special effect under the effects root, removed after `lifetime` seconds.
-    tb::Node* MakeSpecialNode(std::string_view name, tb::Vec3 worldPosition, float lifetime);
+    // A node for one special effect under the effects root, drawing what `kind` says; after
+    // `lifetime` seconds it and its parts go back to the spare nodes.
+    tb::Node* MakeSpecialNode(std::string_view name, tb::Vec3 worldPosition, float lifetime,
+                              EffectNodePool::Kind kind = EffectNodePool::Kind::Plain);
+    // A new node for the rocket or its smoke, destroyed after `lifetime` seconds at the latest.
+    tb::Node* MakeRocketNode(std::string_view name, tb::Vec3 worldPosition, float lifetime);
     void Beam(tb::Node& parent, tb::Vec2 direction, float length, tb::Color color, float seconds);
 
     // One reusable effect node: a particle emitter with a splash sprite child.
@@ -128,6 +133,8 @@ class EffectController : public tb::Component {
     std::vector<Slot> slots_;
     std::vector<Floater> floaters_;
     tb::Node* praise_ = nullptr;
+    // The parts of finished special effects, for the next ones.
+    EffectNodePool spareNodes_;
     tb::Node* effectsRoot_ = nullptr;
     std::weak_ptr<const void> effectsLife_;
     uint64_t serial_ = 0;

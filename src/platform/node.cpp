@@ -159,6 +159,16 @@ void Node::AddCounts(int updaters, int emitters) {
     }
 }
 
+void Node::Revive() {
+    if (parent_ || ownerScene_) return;
+    auto clear = [](auto& self, Node& node) -> void {
+        node.destroyed_ = false;
+        for (auto& child : node.children_)
+            self(self, *child);
+    };
+    clear(clear, *this);
+}
+
 void Node::MarkDestroyed() {
     destroyed_ = true;
     for (auto& child : children_)

@@ -99,6 +99,9 @@ class Node {
     // frame. A node outside any scene is only marked: whoever owns it drops it.
     void Destroy();
     bool IsDestroyed() const { return destroyed_; }
+    // Clears the destroyed mark of a node taken out of its tree before its scene removed it, and
+    // of its subtree, so that a pool can hand it out again as a new node. Only a detached node.
+    void Revive();
     // Expires when the node is gone; tweens and timers hold it to end quietly with their target.
     std::weak_ptr<const void> LifeToken() const { return life_; }
 

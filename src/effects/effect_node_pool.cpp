@@ -1,0 +1,102 @@
+#include "effects/effect_node_pool.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/node.h"
+#include "platform/tween.h"
+
+namespace {
+
+size_t IndexOf(EffectNodePool::Kind kind) {
+    return static_cast<size_t>(kind);
+}
+
+// Whether the subtree has an emitter that spawns on its own: the particle pass would run it (and
+// draw from the generator) until the frame's end, even destroyed.
+bool Emits(const tb::Node& node) {
+    if (node.particles && node.particles->emitting && node.particles->ratePerSecond > 0)
+        return true;
+    for (const auto& child : node.children())
+        if (Emits(*child)) return true;
+    return false;
+}
+
+}  // namespace
+
+tb::Node* EffectNodePool::Take(tb::Node& parent, std::string_view name, Kind kind,
+                               const tb::TweenManager& tweens) {
+    auto& spare = spare_[IndexOf(kind)];
+    // From the most recently kept; one of the same name keeps its name without a new string.
+    size_t pick = spare.size();
+    for (size_t i = spare.size(); i-- > 0;) {
+        if (tweens.IsTweening(*spare[i])) continue;  // its tweens end in this frame's update
+        if (pick == spare.size()) pick = i;
+        if (spare[i]->name() == name) {
+            pick = i;
+            break;
+        }
+    }
+    if (pick == spare.size()) {
+        tb::Node* made = parent.CreateChild(std::string(name));
+        if (kind == Kind::Sprite) made->AddSprite({});
+        if (kind == Kind::Particles) made->AddParticles();
+        return made;
+    }
+    std::unique_ptr<tb::Node> node = std::move(spare[pick]);
+    spare.erase(spare.begin() + static_cast<long>(pick));
+    node->Revive();
+    if (node->name() != name) node->SetName(std::string(name));
+    return parent.AddChild(std::move(node));
+}
+
+bool EffectNodePool::Give(tb::Node& node) {
+    if (node.IsDestroyed()) return true;
+    const bool emits = Emits(node);
+    node.Destroy();
+    if (emits || !node.parent()) return false;
+    Keep(node.Detach());
+    return true;
+}
+
+void EffectNodePool::Keep(std::unique_ptr<tb::Node> node) {
+    if (!node) return;
+    while (node->ChildCount() > 0)
+        Keep(node->Child(node->ChildCount() - 1)->Detach());
+    // Only the kinds effects are made of come back; anything else is simply freed.
+    if (!node->components().empty() || node->text || node->image || node->collider ||
+        (node->sprite && node->particles))
+        return;
+    node->SetActive(true);
+    node->localPosition = {};
+    node->localScale = tb::Vec3::One();
+    node->localEulerAngles = {};
+    node->sortingLayer = 0;
+    node->sortingOrder = 0;
+    node->clip.reset();
+    Kind kind = Kind::Plain;
+    if (node->sprite) {
+        *node->sprite = tb::SpriteRenderer{};
+        kind = Kind::Sprite;
+    } else if (node->particles) {
+        // The particles' storage stays, so the next bursts need no new room.
+        std::vector<tb::Particle> room = std::move(node->particles->particles);
+        room.clear();
+        *node->particles = tb::ParticleEmitter{};
+        node->particles->particles = std::move(room);
+        kind = Kind::Particles;
+    }
+    spare_[IndexOf(kind)].push_back(std::move(node));
+}
+
+int EffectNodePool::SpareCount() const {
+    size_t count = 0;
+    for (const auto& spare : spare_)
+        count += spare.size();
+    return static_cast<int>(count);
+}
+
+void EffectNodePool::Clear() {
+    for (auto& spare : spare_)
+        spare.clear();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Nodes of finished effects kept for the next ones, so that once the pool has grown a burst of
+// effects makes no new nodes. A node handed back ends the way a destroyed one does (its tweens end
+// quietly in this frame's update, its emitters stop) but leaves the tree at once and waits here
+// instead of being freed; it comes out again as a new node would: appended to its new parent,
+// active, untransformed, drawing only what it is given.
+#include <array>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace tb {
+class Node;
+class TweenManager;
+}  // namespace tb
+
+class EffectNodePool {
+  public:
+    // What a node draws: nothing, a sprite, or particles. A node keeps its kind in the pool.
+    enum class Kind { Plain, Sprite, Particles };
+
+    // A node named `name` of the given kind, appended to `parent`: a spare one whose last tweens
+    // have all been swept away, else a new one. Its sprite or emitter is as a new one's.
+    tb::Node* Take(tb::Node& parent, std::string_view name, Kind kind,
+                   const tb::TweenManager& tweens);
+    // Ends `node` and its subtree and keeps them. An emitter still emitting would have drawn
+    // random numbers in this frame had it stayed in the tree until the frame's end, so such a
+    // subtree is only destroyed, as before pooling (false).
+    bool Give(tb::Node& node);
+
+    int SpareCount() const;
+    void Clear();
+
+  private:
+    void Keep(std::unique_ptr<tb::Node> node);
+    std::array<std::vector<std::unique_ptr<tb::Node>>, 3> spare_;
+};
