@@ -57,6 +57,13 @@ class EffectController : public tb::Component {
     void MagnetPull(Grid* magnetCell, float seconds);
     // A sparkle trail behind a piece flying into the magnet from `from`.
     void MagnetTrail(Tile* target, tb::Vec3 from, float seconds);
+    // A short-lived node for an effect made elsewhere (a flying star, a celebration burst):
+    // appended to `parent`, as new, taken from the spare nodes when one is free.
+    tb::Node* TakeSpareNode(tb::Node& parent, std::string_view name, EffectNodePool::Kind kind);
+    // Ends such a node (or any node of plain sprites and particles) as Destroy would and keeps it
+    // and its subtree among the spare nodes.
+    void GiveBackNode(tb::Node& node);
+    int SpareNodeCount() const { return spareNodes_.SpareCount(); }
     // Special effect objects alive now (streaks, bursts, glows, rockets, smoke, trails).
     int SpecialEffectCount() const;
 

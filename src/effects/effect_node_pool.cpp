@@ -76,7 +76,11 @@ void EffectNodePool::Keep(std::unique_ptr<tb::Node> node) {
     node->clip.reset();
     Kind kind = Kind::Plain;
     if (node->sprite) {
+        // The picture's name keeps its room, so a long one given next needs no new room.
+        std::string picture = std::move(node->sprite->picture);
+        picture.clear();
         *node->sprite = tb::SpriteRenderer{};
+        node->sprite->picture = std::move(picture);
         kind = Kind::Sprite;
     } else if (node->particles) {
         // The particles' storage stays, so the next bursts need no new room.

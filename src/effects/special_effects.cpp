@@ -157,6 +157,16 @@ tb::Node* EffectController::MakeSpecialNode(std::string_view name, tb::Vec3 worl
     return made;
 }
 
+tb::Node* EffectController::TakeSpareNode(tb::Node& parent, std::string_view name,
+                                          EffectNodePool::Kind kind) {
+    if (!IsAwake()) return parent.CreateChild(std::string(name));
+    return spareNodes_.Take(parent, name, kind, engine().tweens());
+}
+
+void EffectController::GiveBackNode(tb::Node& node) {
+    spareNodes_.Give(node);
+}
+
 tb::Node* EffectController::MakeRocketNode(std::string_view name, tb::Vec3 worldPosition,
                                            float lifetime) {
     if (!IsAwake()) return nullptr;
