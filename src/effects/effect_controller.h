@@ -99,6 +99,15 @@ class EffectController : public tb::Component {
     int EffectNodeCount() const;
 
     static constexpr size_t kMaxSlots = 24;
+    // Spare nodes made when the level opens, by kind, and the room they are given.
+    static constexpr int kSpareSprites = 96;
+    static constexpr int kSpareSpriteHeads = 24;
+    static constexpr int kSpareEmitters = 32;
+    static constexpr int kSparePlain = 16;
+    static constexpr int kSpareParticles = 32;
+    static constexpr int kSparePictureLength = 24;
+    // Room under the effects root for the slots, floating points, praise and special effects.
+    static constexpr size_t kEffectsRootRoom = 96;
     static constexpr int kParticlesPerSlot = 16;
     static constexpr std::string_view kEffectsNodeName = "Effects";
     // How long the ice layer's shards fly.
@@ -136,6 +145,12 @@ class EffectController : public tb::Component {
     };
     Floater* TakeFloater();
     tb::Node* PraiseNode();
+    // The burst slots and floating points are made when the level opens and kept aside until
+    // first needed, so that the first blasts of play make no nodes.
+    static std::unique_ptr<tb::Node> MakeSlotNode();
+    static std::unique_ptr<tb::Node> MakeFloaterNode();
+    std::vector<std::unique_ptr<tb::Node>> readySlots_;
+    std::vector<std::unique_ptr<tb::Node>> readyFloaters_;
 
     std::vector<Slot> slots_;
     std::vector<Floater> floaters_;

@@ -1,5 +1,6 @@
 #include "effects/effect_node_pool.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -7,10 +8,6 @@
 #include "platform/tween.h"
 
 namespace {
-
-size_t IndexOf(EffectNodePool::Kind kind) {
-    return static_cast<size_t>(kind);
-}
 
 // Whether the subtree has an emitter that spawns on its own: the particle pass would run it (and
 // draw from the generator) until the frame's end, even destroyed.
@@ -25,8 +22,8 @@ bool Emits(const tb::Node& node) {
 }  // namespace
 
 tb::Node* EffectNodePool::Take(tb::Node& parent, std::string_view name, Kind kind,
-                               const tb::TweenManager& tweens) {
-    auto& spare = spare_[IndexOf(kind)];
+                               const tb::TweenManager& tweens, Role role) {
+    auto& spare = Spares(kind, role);
     // From the most recently kept; one of the same name keeps its name without a new string.
     size_t pick = spare.size();
     for (size_t i = spare.size(); i-- > 0;) {
@@ -39,6 +36,7 @@ tb::Node* EffectNodePool::Take(tb::Node& parent, std::string_view name, Kind kin
     }
     if (pick == spare.size()) {
         tb::Node* made = parent.CreateChild(std::string(name));
+        if (role == Role::Head) made->ReserveChildren(kChildRoom);
         if (kind == Kind::Sprite) made->AddSprite({});
         if (kind == Kind::Particles) made->AddParticles();
         return made;
@@ -55,14 +53,14 @@ bool EffectNodePool::Give(tb::Node& node) {
     const bool emits = Emits(node);
     node.Destroy();
     if (emits || !node.parent()) return false;
-    Keep(node.Detach());
+    Keep(node.Detach(), Role::Head);
     return true;
 }
 
-void EffectNodePool::Keep(std::unique_ptr<tb::Node> node) {
+void EffectNodePool::Keep(std::unique_ptr<tb::Node> node, Role role) {
     if (!node) return;
     while (node->ChildCount() > 0)
-        Keep(node->Child(node->ChildCount() - 1)->Detach());
+        Keep(node->Child(node->ChildCount() - 1)->Detach(), Role::Part);
     // Only the kinds effects are made of come back; anything else is simply freed.
     if (!node->components().empty() || node->text || node->image || node->collider ||
         (node->sprite && node->particles))
@@ -90,7 +88,21 @@ void EffectNodePool::Keep(std::unique_ptr<tb::Node> node) {
         node->particles->particles = std::move(room);
         kind = Kind::Particles;
     }
-    spare_[IndexOf(kind)].push_back(std::move(node));
+    Spares(kind, role).push_back(std::move(node));
+}
+
+void EffectNodePool::Reserve(Kind kind, Role role, int count, int particles, int pictureLength) {
+    auto& spare = Spares(kind, role);
+    spare.reserve(spare.size() + static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        auto node = std::make_unique<tb::Node>(std::string());
+        if (role == Role::Head) node->ReserveChildren(kChildRoom);
+        if (kind == Kind::Sprite)
+            node->AddSprite({}).picture.reserve(static_cast<size_t>(pictureLength));
+        if (kind == Kind::Particles)
+            node->AddParticles().particles.reserve(static_cast<size_t>(std::max(particles, 0)));
+        spare.push_back(std::move(node));
+    }
 }
 
 int EffectNodePool::SpareCount() const {

@@ -141,7 +141,8 @@ tb::Node* EffectController::MakeSpecialNode(std::string_view name, tb::Vec3 worl
     if (!IsAwake()) return nullptr;
     tb::Node* root = FindEffectsRoot();
     if (!root) return nullptr;
-    tb::Node* made = spareNodes_.Take(*root, name, kind, engine().tweens());
+    tb::Node* made =
+        spareNodes_.Take(*root, name, kind, engine().tweens(), EffectNodePool::Role::Head);
     made->sortingLayer = SortingLayer::Effect;
     made->SetWorldPosition(worldPosition);
     // At its end the node and its parts go back to the spares (while this controller lives).
@@ -160,7 +161,7 @@ tb::Node* EffectController::MakeSpecialNode(std::string_view name, tb::Vec3 worl
 tb::Node* EffectController::TakeSpareNode(tb::Node& parent, std::string_view name,
                                           EffectNodePool::Kind kind) {
     if (!IsAwake()) return parent.CreateChild(std::string(name));
-    return spareNodes_.Take(parent, name, kind, engine().tweens());
+    return spareNodes_.Take(parent, name, kind, engine().tweens(), EffectNodePool::Role::Head);
 }
 
 void EffectController::GiveBackNode(tb::Node& node) {

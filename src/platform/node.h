@@ -86,6 +86,8 @@ class Node {
     // Takes ownership and appends; the child's local transform is kept. Returns the child.
     Node* AddChild(std::unique_ptr<Node> child);
     Node* CreateChild(std::string name);
+    // Room for `count` children, so that appending that many allocates nothing.
+    void ReserveChildren(size_t count) { children_.reserve(count); }
     // Removes this node from its parent and hands it over (nullptr for a root).
     std::unique_ptr<Node> Detach();
     // Moves this node under another parent; keepWorldPosition keeps it where it is on screen.

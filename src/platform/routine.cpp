@@ -86,7 +86,7 @@ class FrameCache {
 
   private:
     static constexpr std::size_t kMaxSizes = 32;
-    static constexpr std::size_t kFramesPerSize = 16;
+    static constexpr std::size_t kFramesPerSize = 64;
     struct Shelf {
         std::size_t size = 0;
         std::vector<void*> frames;
