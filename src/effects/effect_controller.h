@@ -100,10 +100,10 @@ class EffectController : public tb::Component {
 
     static constexpr size_t kMaxSlots = 24;
     // Spare nodes made when the level opens, by kind, and the room they are given.
-    static constexpr int kSpareSprites = 96;
-    static constexpr int kSpareSpriteHeads = 24;
-    static constexpr int kSpareEmitters = 32;
-    static constexpr int kSparePlain = 16;
+    static constexpr int kSpareSprites = 48;
+    static constexpr int kSpareSpriteHeads = 12;
+    static constexpr int kSpareEmitters = 16;
+    static constexpr int kSparePlain = 8;
     static constexpr int kSpareParticles = 32;
     static constexpr int kSparePictureLength = 24;
     // Room under the effects root for the slots, floating points, praise and special effects.
