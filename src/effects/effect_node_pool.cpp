@@ -19,6 +19,14 @@ bool Emits(const tb::Node& node) {
     return false;
 }
 
+// Whether the subtree holds components: their end (OnDestroy) belongs to the scene's removal.
+bool HasComponents(const tb::Node& node) {
+    if (!node.components().empty()) return true;
+    for (const auto& child : node.children())
+        if (HasComponents(*child)) return true;
+    return false;
+}
+
 }  // namespace
 
 tb::Node* EffectNodePool::Take(tb::Node& parent, std::string_view name, Kind kind,
@@ -50,9 +58,9 @@ tb::Node* EffectNodePool::Take(tb::Node& parent, std::string_view name, Kind kin
 
 bool EffectNodePool::Give(tb::Node& node) {
     if (node.IsDestroyed()) return true;
-    const bool emits = Emits(node);
+    const bool keep = !Emits(node) && !HasComponents(node);
     node.Destroy();
-    if (emits || !node.parent()) return false;
+    if (!keep || !node.parent()) return false;
     Keep(node.Detach(), Role::Head);
     return true;
 }

@@ -28,8 +28,8 @@ class EffectNodePool {
     tb::Node* Take(tb::Node& parent, std::string_view name, Kind kind,
                    const tb::TweenManager& tweens, Role role = Role::Part);
     // Ends `node` and its subtree and keeps them. An emitter still emitting would have drawn
-    // random numbers in this frame had it stayed in the tree until the frame's end, so such a
-    // subtree is only destroyed, as before pooling (false).
+    // random numbers in this frame had it stayed in the tree until the frame's end, and
+    // components are ended by the scene's removal, so such a subtree is only destroyed (false).
     bool Give(tb::Node& node);
 
     // Makes `count` spare nodes of the kind ahead of need, an emitter with room for `particles`,
