@@ -64,6 +64,9 @@ class EffectController : public tb::Component {
     // and its subtree among the spare nodes.
     void GiveBackNode(tb::Node& node);
     int SpareNodeCount() const { return spareNodes_.SpareCount(); }
+    // A copy of `model` appended to `parent` and active, as a clone would be: dressed on a spare
+    // node when the model is a single node with a sprite or an emitter, else cloned.
+    tb::Node* CopyOf(const tb::Node& model, tb::Node& parent);
     // Special effect objects alive now (streaks, bursts, glows, rockets, smoke, trails).
     int SpecialEffectCount() const;
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/grid.h"
 #include "board/layers.h"
@@ -162,6 +163,37 @@ tb::Node* EffectController::TakeSpareNode(tb::Node& parent, std::string_view nam
                                           EffectNodePool::Kind kind) {
     if (!IsAwake()) return parent.CreateChild(std::string(name));
     return spareNodes_.Take(parent, name, kind, engine().tweens(), EffectNodePool::Role::Head);
+}
+
+tb::Node* EffectController::CopyOf(const tb::Node& model, tb::Node& parent) {
+    const bool single = model.children().empty() && model.components().empty() && !model.text &&
+                        !model.image && !model.collider && !(model.sprite && model.particles);
+    if (!IsAwake() || !single) {
+        std::unique_ptr<tb::Node> made = model.Clone();
+        made->SetActive(true);
+        return parent.AddChild(std::move(made));
+    }
+    const EffectNodePool::Kind kind = model.sprite      ? EffectNodePool::Kind::Sprite
+                                      : model.particles ? EffectNodePool::Kind::Particles
+                                                        : EffectNodePool::Kind::Plain;
+    tb::Node* copy =
+        spareNodes_.Take(parent, model.name(), kind, engine().tweens(), EffectNodePool::Role::Head);
+    copy->localPosition = model.localPosition;
+    copy->localScale = model.localScale;
+    copy->localEulerAngles = model.localEulerAngles;
+    copy->sortingLayer = model.sortingLayer;
+    copy->sortingOrder = model.sortingOrder;
+    copy->clip = model.clip;
+    if (model.sprite) *copy->sprite = *model.sprite;
+    if (model.particles) {
+        // The copy keeps its own room for particles; the model's state comes along.
+        tb::ParticleEmitter& emitter = *copy->particles;
+        std::vector<tb::Particle> room = std::move(emitter.particles);
+        emitter = *model.particles;
+        room.assign(emitter.particles.begin(), emitter.particles.end());
+        emitter.particles.swap(room);
+    }
+    return copy;
 }
 
 void EffectController::GiveBackNode(tb::Node& node) {

@@ -346,8 +346,13 @@ tb::Routine GamePlayController::WinEffectRoutine() {
         const int pick = random.Range(0, templates ? static_cast<int>(templates->size()) : 6);
         tb::Node* burst = nullptr;
         if (templates && (*templates)[static_cast<size_t>(pick)]) {
-            burst = parent->AddChild((*templates)[static_cast<size_t>(pick)]->Clone());
-            burst->SetActive(true);
+            const tb::Node& model = *(*templates)[static_cast<size_t>(pick)];
+            if (EffectController* effects = EffectController::effectController) {
+                burst = effects->CopyOf(model, *parent);
+            } else {
+                burst = parent->AddChild(model.Clone());
+                burst->SetActive(true);
+            }
         } else {
             EffectController* effects = EffectController::effectController;
             burst = effects ? effects->TakeSpareNode(*parent, "WinBurst", SpareKind::Particles)

@@ -290,20 +290,9 @@ tb::Node* LoadModeGame::MakeFlyingItem(size_t index, tb::Vec3 at) {
     if (index >= effect_Move_Color.size() || !effect_Move_Color[index] || !Order_Mode)
         return nullptr;
     const tb::Node& model = *effect_Move_Color[index];
-    EffectController* effects = EffectController::effectController;
-    // An item that is just a picture is dressed as a copy of its model on a spare node.
-    if (effects && model.sprite && model.children().empty() && model.components().empty() &&
-        !model.text && !model.image && !model.particles && !model.collider) {
-        tb::Node* item =
-            effects->TakeSpareNode(*Order_Mode, model.name(), EffectNodePool::Kind::Sprite);
-        item->localPosition = model.localPosition;
-        item->localScale = model.localScale;
-        item->localEulerAngles = model.localEulerAngles;
-        item->sortingLayer = model.sortingLayer;
-        item->sortingOrder = model.sortingOrder;
-        item->clip = model.clip;
-        if (!item->sprite) item->AddSprite({});
-        *item->sprite = *model.sprite;
+    // Made on a spare node when it can be; it goes back to the spares when it is taken away.
+    if (EffectController* effects = EffectController::effectController) {
+        tb::Node* item = effects->CopyOf(model, *Order_Mode);
         item->SetWorldPosition(at);
         return item;
     }
