@@ -9,6 +9,8 @@
 #include "board/border_painter.h"
 #include "board/game_constants.h"
 #include "board/grid_spawner.h"
+#include "board/opening_deal.h"
+#include "board/pooling_manager.h"
 #include "board/read_json.h"
 #include "board/tile_manager.h"
 #include "board/tile_spawner.h"
@@ -40,6 +42,10 @@ void Guarded(const char* what, Step&& step) {
         ZorbDebug::LogError(std::string(what) + ": " + e.what());
     }
 }
+
+// Copies of each piece template made at the opening for the pools to hand out in play; a level
+// runs a colour's list dry only a few times.
+constexpr int kSpareCopiesPerTemplate = 3;
 
 bool IsPlayable(const Grid* grid) {
     return grid && !grid->IsNull();
@@ -83,6 +89,10 @@ void MapBuilding::Start() {
     CreateProcessingComponents();
     InitTileColorList();
     CreateGridContainer(Contance::width, Contance::height);
+    // Pools sized for play: full lists without growing, and copies ready for a list that runs
+    // dry, so ordinary play makes no new pieces.
+    if (PoolingManager* pool = PoolingManager::poolingManager) pool->ReserveLists();
+    tileSpawner->MakeSpareCopies(kSpareCopiesPerTemplate);
     tileSpawner->InitProcessData();
     if (mapController->tileManager) mapController->tileManager->InitData();
     mapController->GoPlay();
@@ -214,16 +224,28 @@ void MapBuilding::FillTilesForGrids() {
 
 void MapBuilding::CheckValidFillTiles() {
     if (Contance::LIST_OBJECT.empty() || !tileSpawner) return;
+    // The cells of random colours, re-dealt each round in the level's order.
+    std::vector<OpeningDeal::Entry> entries;
+    for (const P_Object& object : Contance::LIST_OBJECT) {
+        Grid* grid = GridAt(object.row_Object, object.col_Object);
+        if (IsPlayable(grid) && IsRandomColourWord(object.color_Object))
+            entries.push_back({grid, &object});
+    }
+    OpeningDeal deal(*tileSpawner, PoolingManager::poolingManager, mapController);
+    const bool onPaper = dealOnPaper && deal.Prepare(entries);
     for (int attempt = 0; attempt <= GameConstants::MAX_RESET; ++attempt) {
-        if (!tileSpawner->CheckInitialMatch()) return;
+        if (!(onPaper ? deal.Check() : tileSpawner->CheckInitialMatch())) break;
         InitTileColorList();
-        for (const P_Object& object : Contance::LIST_OBJECT) {
-            Grid* grid = GridAt(object.row_Object, object.col_Object);
-            if (!IsPlayable(grid) || !IsRandomColourWord(object.color_Object)) continue;
-            Guarded("a starting piece could not be re-dealt",
-                    [&] { tileSpawner->ReSetTileData(grid, object); });
+        for (size_t i = 0; i < entries.size(); ++i) {
+            Guarded("a starting piece could not be re-dealt", [&] {
+                if (onPaper)
+                    deal.Redeal(i);
+                else
+                    tileSpawner->ReSetTileData(entries[i].grid, *entries[i].object);
+            });
         }
     }
+    if (onPaper) Guarded("the starting pieces could not be placed", [&] { deal.Finish(); });
 }
 
 void MapBuilding::FillIcesForGrids() {

@@ -33,6 +33,9 @@ class MapBuilding : public tb::Component {
 
     // How strictly the level document is judged before the board is built.
     LevelCheck levelCheck = LevelCheck::Playable;
+    // Whether the opening deal is worked out on paper and the pieces moved once (the default),
+    // or piece by piece each round; both leave the same board and pools.
+    bool dealOnPaper = true;
     // Whether the level document was read; without it the board is not built.
     bool levelLoaded = false;
     std::string loadError;

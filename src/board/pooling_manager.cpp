@@ -63,6 +63,14 @@ std::vector<Tile*>* PoolingManager::ColorList(TileData::TileColor color) {
     }
 }
 
+void PoolingManager::ReserveLists() {
+    for (std::vector<Tile*>* list : {&tileYellowList, &tileBlueList, &tileRedList, &tileGreenList,
+                                     &tileBrownList, &tilePurpleList})
+        list->reserve(GameConstants::TILE_POOLING_NUMBER);
+    tileCandyList.reserve(GameConstants::CANDY_POOLING_NUMBER);
+    tileList.reserve(kGenericCapacity);
+}
+
 void PoolingManager::AddTileMatchObjectToPool(Tile* tile) {
     if (!tile) return;
     tb::SkeletonAnimation* anim =

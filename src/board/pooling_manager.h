@@ -29,6 +29,8 @@ class PoolingManager : public tb::Component {
     void Awake() override;
     void OnDestroy() override;
 
+    // Gives every list room for as many pieces as it keeps, so that parking never grows one.
+    void ReserveLists();
     void AddTileToPool(Tile* tile);
     void AddTileMatchObjectToPool(Tile* tile);
     Tile* GetTileFromPool();

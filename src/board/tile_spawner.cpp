@@ -156,7 +156,14 @@ TileSpawner::TileSpawner()
 
 Tile* TileSpawner::Instantiate(const tb::Node* pieceTemplate, tb::Node* parent, tb::Vec3 position) {
     if (!pieceTemplate) return nullptr;
-    std::unique_ptr<tb::Node> made = pieceTemplate->Clone();
+    std::unique_ptr<tb::Node> made;
+    for (Spares& spare : spares_) {
+        if (spare.pieceTemplate != pieceTemplate || spare.copies.empty()) continue;
+        made = std::move(spare.copies.back());
+        spare.copies.pop_back();
+        break;
+    }
+    if (!made) made = pieceTemplate->Clone();
     made->SetActive(true);
     made->localEulerAngles = {};
     made->localScale = tb::Vec3::One();
@@ -168,6 +175,60 @@ Tile* TileSpawner::Instantiate(const tb::Node* pieceTemplate, tb::Node* parent, 
     tb::Node* placed = holder->AddChild(std::move(made));
     placed->localPosition = position;
     return placed->GetComponent<Tile>();
+}
+
+void TileSpawner::MakeSpareCopies(int perTemplate) {
+    // The templates the pools copy when a list is empty: the level's colours (all six when it
+    // names none), the generic piece and the candy.
+    std::vector<const tb::Node*> wanted;
+    for (TileColor color : kColors) {
+        const bool used =
+            Contance::LIST_COLOR.empty() ||
+            std::any_of(Contance::LIST_COLOR.begin(), Contance::LIST_COLOR.end(),
+                        [&](const P_Color& level) { return PieceColor(level.color) == color; });
+        if (!used) continue;
+        switch (color) {
+            case TileColor::blue:
+                wanted.push_back(blueTemplate);
+                break;
+            case TileColor::green:
+                wanted.push_back(greenTemplate);
+                break;
+            case TileColor::orange:
+                wanted.push_back(orangeTemplate);
+                break;
+            case TileColor::purple:
+                wanted.push_back(purpleTemplate);
+                break;
+            case TileColor::red:
+                wanted.push_back(redTemplate);
+                break;
+            default:
+                wanted.push_back(yellowTemplate);
+                break;
+        }
+    }
+    wanted.push_back(tileTemplate);
+    wanted.push_back(candyTemplate);
+    for (const tb::Node* pieceTemplate : wanted) {
+        if (!pieceTemplate || !pieceTemplate->GetComponent<Tile>()) continue;
+        auto known = std::find_if(spares_.begin(), spares_.end(), [&](const Spares& spare) {
+            return spare.pieceTemplate == pieceTemplate;
+        });
+        if (known == spares_.end()) {
+            spares_.push_back(Spares{pieceTemplate, {}});
+            known = spares_.end() - 1;
+        }
+        while (known->copies.size() < static_cast<size_t>(std::max(0, perTemplate)))
+            known->copies.push_back(pieceTemplate->Clone());
+    }
+}
+
+size_t TileSpawner::SpareCopies() const {
+    size_t count = 0;
+    for (const Spares& spare : spares_)
+        count += spare.copies.size();
+    return count;
 }
 
 Tile* TileSpawner::CreateNewTile(Grid* grid, const P_Object& pObject, tb::Vec3 position) {

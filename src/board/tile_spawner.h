@@ -3,6 +3,7 @@
 // piece's pictures, tells whether a dealt board is acceptable, runs the gravity and refill passes
 // and re-deals the board when no move is left.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,10 +103,22 @@ class TileSpawner : public tb::Component {
     float SpawnTiles(Grid::Direction direction);
     float SpawnTileAtGridPatch(Grid* rootGrid, Grid::Direction direction);
 
+    // Copies each piece template a pool may need made ahead, so that a pool running dry in
+    // play hands out one of them instead of copying its template then. A copy made ahead is
+    // what copying the template later gives: the templates never change.
+    void MakeSpareCopies(int perTemplate);
+    size_t SpareCopies() const;
+
     // --- reshuffle ------------------------------------------------------------------------
     void ResetBoard(const std::vector<Grid*>& swappableGrids);
     void RandomSwapTiles(const std::vector<Grid*>& swappableGrids);
 
   private:
     Tile* Instantiate(const tb::Node* pieceTemplate, tb::Node* parent, tb::Vec3 position);
+
+    struct Spares {
+        const tb::Node* pieceTemplate = nullptr;
+        std::vector<std::unique_ptr<tb::Node>> copies;  // detached, never yet in the scene
+    };
+    std::vector<Spares> spares_;
 };

@@ -1,7 +1,7 @@
 #include "platform/skeleton.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -98,19 +98,19 @@ Motion MotionOf(std::string_view name) {
     return Motion::Rest;
 }
 
-struct Look {
+struct Pose {
     Vec2 offset{0, 0};
     Vec2 scale{1, 1};
     float alpha = 1;
 };
 
-Look LookOf(const TrackEntry& entry, Motion motion) {
+Pose PoseOf(const TrackEntry& entry, Motion motion) {
     const float total = entry.TotalTime();
     // How far through one play-through; a zero-length animation is always at its end.
     const float phase =
         entry.duration > 0 ? std::clamp(entry.time / entry.duration, 0.f, 1.f) : 1.f;
     auto wave = [](float t, float period) { return std::sin(2 * kPi * t / period); };
-    Look look;
+    Pose look;
     switch (motion) {
         case Motion::Rest:
             break;
@@ -148,6 +148,14 @@ Look LookOf(const TrackEntry& entry, Motion motion) {
 }
 
 constexpr int kMaxStepsPerFrame = 1000;  // completions per track and frame, against runaways
+
+// Floats compared by their bits: a value written again only when it would read differently.
+bool Same(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+bool Same(Vec2 a, Vec2 b) {
+    return Same(a.x, b.x) && Same(a.y, b.y);
+}
 
 }  // namespace
 
@@ -209,6 +217,41 @@ std::shared_ptr<TrackEntry> SkeletonAnimation::MakeEntry(int track, std::string 
     return entry;
 }
 
+SkeletonAnimation::Track* SkeletonAnimation::FindTrack(int index) {
+    auto it = std::lower_bound(tracks_.begin(), tracks_.end(), index,
+                               [](const Track& t, int i) { return t.index < i; });
+    return it != tracks_.end() && it->index == index ? &*it : nullptr;
+}
+
+const SkeletonAnimation::Track* SkeletonAnimation::FindTrack(int index) const {
+    return const_cast<SkeletonAnimation*>(this)->FindTrack(index);
+}
+
+SkeletonAnimation::Track& SkeletonAnimation::TrackAt(int index) {
+    auto it = std::lower_bound(tracks_.begin(), tracks_.end(), index,
+                               [](const Track& t, int i) { return t.index < i; });
+    if (it != tracks_.end() && it->index == index) return *it;
+    Track made;
+    made.index = index;
+    made.born = updates_;
+    return *tracks_.insert(it, std::move(made));
+}
+
+void SkeletonAnimation::TracksChanged() {
+    simple_ = tracks_.empty() || (tracks_.size() == 1 && tracks_.front().queue.empty());
+    sole_ = simple_ && !tracks_.empty() ? tracks_.front().current.get() : nullptr;
+    soleTime_ = sole_ ? sole_->time : 0.f;
+    soleDuration_ = sole_ ? sole_->duration : 0.f;
+    soleEnded_ = sole_ && sole_->ended;
+    soleMotion_ = sole_ ? sole_->motion_ : static_cast<uint8_t>(Motion::Rest);
+}
+
+size_t SkeletonAnimation::PositionAfter(int index) const {
+    auto it = std::upper_bound(tracks_.begin(), tracks_.end(), index,
+                               [](int i, const Track& t) { return i < t.index; });
+    return static_cast<size_t>(it - tracks_.begin());
+}
+
 std::shared_ptr<TrackEntry> SkeletonAnimation::SetAnimation(int track, std::string name,
                                                             bool loop) {
     if (track < 0) {
@@ -219,11 +262,13 @@ std::shared_ptr<TrackEntry> SkeletonAnimation::SetAnimation(int track, std::stri
         ClearTrack(track);
         return nullptr;
     }
-    Track& t = tracks_[track];
-    t.current = MakeEntry(track, std::move(name), loop);
+    auto entry = MakeEntry(track, std::move(name), loop);
+    Track& t = TrackAt(track);
+    t.current = entry;
     t.queue.clear();
     t.wait = 0;
-    return t.current;
+    TracksChanged();
+    return entry;
 }
 
 std::shared_ptr<TrackEntry> SkeletonAnimation::AddAnimation(int track, std::string name, bool loop,
@@ -235,47 +280,54 @@ std::shared_ptr<TrackEntry> SkeletonAnimation::AddAnimation(int track, std::stri
     if (name.empty()) return nullptr;
     auto entry = MakeEntry(track, std::move(name), loop);
     entry->delay = std::isfinite(delay) ? std::max(0.f, delay) : 0.f;
-    Track& t = tracks_[track];
+    Track& t = TrackAt(track);
     const bool idle = !t.current || t.current->ended;
     if (idle && t.queue.empty()) {
         if (entry->delay <= 0) {
             t.current = entry;
+            TracksChanged();
             return entry;
         }
         t.wait = entry->delay;
     }
     t.queue.push_back(entry);
+    TracksChanged();
     return entry;
 }
 
 void SkeletonAnimation::ClearTrack(int track) {
-    // The track stays in the map (emptied): a completion callback may be clearing a track
-    // while the tracks are being advanced.
-    auto it = tracks_.find(track);
-    if (it == tracks_.end()) return;
-    it->second.current.reset();
-    it->second.queue.clear();
-    it->second.wait = 0;
+    // The track stays (emptied): a completion callback may be clearing a track while the
+    // tracks are being advanced.
+    Track* t = FindTrack(track);
+    if (!t) return;
+    t->current.reset();
+    t->queue.clear();
+    t->wait = 0;
+    TracksChanged();
 }
 
 void SkeletonAnimation::ClearTracks() {
-    for (auto& entry : tracks_)
-        ClearTrack(entry.first);
+    for (Track& t : tracks_) {
+        t.current.reset();
+        t.queue.clear();
+        t.wait = 0;
+    }
+    TracksChanged();
 }
 
 std::shared_ptr<TrackEntry> SkeletonAnimation::Current(int track) const {
-    auto it = tracks_.find(track);
-    return it == tracks_.end() ? nullptr : it->second.current;
+    const Track* t = FindTrack(track);
+    return t ? t->current : nullptr;
 }
 
 std::string SkeletonAnimation::CurrentAnimationName(int track) const {
-    auto entry = Current(track);
-    return entry ? entry->animation : std::string();
+    const Track* t = FindTrack(track);
+    return t && t->current ? t->current->animation : std::string();
 }
 
 float SkeletonAnimation::CurrentTime(int track) const {
-    auto entry = Current(track);
-    return entry ? entry->time : 0.f;
+    const Track* t = FindTrack(track);
+    return t && t->current ? t->current->time : 0.f;
 }
 
 void SkeletonAnimation::Complete(TrackEntry& entry) {
@@ -285,10 +337,12 @@ void SkeletonAnimation::Complete(TrackEntry& entry) {
 }
 
 void SkeletonAnimation::AdvanceTrack(int index, float dt) {
+    // The track is looked up again after every callback: a callback may add tracks, which moves
+    // them in the array. Tracks are never removed, so it is always found.
     float left = dt;
     for (int step = 0; step < kMaxStepsPerFrame; ++step) {
-        Track& track = tracks_[index];
-        std::shared_ptr<TrackEntry> entry = track.current;
+        Track& track = *FindTrack(index);
+        TrackEntry* entry = track.current.get();
         if (!entry || entry->ended) {
             if (track.queue.empty()) return;
             if (track.wait > left) {
@@ -297,8 +351,8 @@ void SkeletonAnimation::AdvanceTrack(int index, float dt) {
             }
             left -= track.wait;
             track.wait = 0;
-            track.current = track.queue.front();
-            track.queue.pop_front();
+            track.current = std::move(track.queue.front());
+            track.queue.erase(track.queue.begin());
             continue;
         }
         const float toEnd = entry->duration - entry->time;
@@ -313,8 +367,10 @@ void SkeletonAnimation::AdvanceTrack(int index, float dt) {
             entry->ended = true;
             if (!track.queue.empty()) track.wait = track.queue.front()->delay;
         }
+        // Held through the callbacks, which may drop it from the track.
+        const std::shared_ptr<TrackEntry> held = track.current;
         Complete(*entry);
-        if (tracks_[index].current != entry) continue;  // the callback changed the track
+        if (FindTrack(index)->current != held) continue;  // the callback changed the track
         if (!entry->ended) {
             entry->time = 0;
             // A zero-length loop would complete forever: once per frame is enough.
@@ -323,10 +379,10 @@ void SkeletonAnimation::AdvanceTrack(int index, float dt) {
     }
 }
 
-const TrackEntry* SkeletonAnimation::ShownEntry() const {
+const TrackEntry* SkeletonAnimation::HighestShown() const {
     const TrackEntry* held = nullptr;
     for (auto it = tracks_.rbegin(); it != tracks_.rend(); ++it) {
-        const TrackEntry* entry = it->second.current.get();
+        const TrackEntry* entry = it->current.get();
         if (!entry) continue;
         if (!entry->ended) return entry;
         if (!held) held = entry;
@@ -352,93 +408,192 @@ Node& SkeletonAnimation::Visual() {
     }
     visual_ = found;
     visualLife_ = found->LifeToken();
+    visualFresh_ = true;
     return *found;
 }
 
-void SkeletonAnimation::ApplyLook() {
-    const TrackEntry* shown = ShownEntry();
-    if (!lookedUp_ || shown != lookedUpEntry_ || picturePrefix != lookedUpPrefix_) {
-        static const std::string kNone;
-        const std::string& name = shown ? shown->animation : kNone;
-        // Held so that its address stays its own while it is compared against.
-        lookedUpEntry_ = nullptr;
-        lookedUpPin_.reset();
-        for (const auto& [index, track] : tracks_) {
-            if (shown && track.current.get() == shown) {
-                lookedUpEntry_ = shown;
-                lookedUpPin_ = track.current;
-            }
-        }
-        if (!lookedUp_ || name != lookedUpName_ || picturePrefix != lookedUpPrefix_) {
-            // Looked up only when the animation changes: finding a picture asks the file
-            // system.
-            lookedUp_ = true;
-            lookedUpName_ = name;
-            lookedUpPrefix_ = picturePrefix;
-            shownPicture_ = picturePrefix;
-            Scene* scene = node().scene();
-            if (scene && !name.empty() && !picturePrefix.empty()) {
-                // Built in a buffer kept between looks, so that a change of animation
-                // allocates nothing once the longest name has been seen.
-                candidate_.assign(picturePrefix).append("_").append(name);
-                if (Resources::IsValidName(candidate_) &&
-                    scene->engine().resources().HasPicture(candidate_))
-                    shownPicture_ = candidate_;
-            }
+void SkeletonAnimation::LookUp(const TrackEntry* shown) {
+    static const std::string kNone;
+    const std::string& name = shown ? shown->animation : kNone;
+    // Held so that its address stays its own while it is compared against.
+    lookedUpEntry_ = nullptr;
+    lookedUpPin_.reset();
+    for (const Track& track : tracks_) {
+        if (shown && track.current.get() == shown) {
+            lookedUpEntry_ = shown;
+            lookedUpPin_ = track.current;
         }
     }
+    // Another entry: its look is worked out afresh.
+    if (lookFrom_ == LookFrom::Entry) lookFrom_ = LookFrom::Nothing;
+    if (!lookedUp_ || name != lookedUpName_ || picturePrefix != lookedUpPrefix_) {
+        // Looked up only when the animation changes: finding a picture asks the file
+        // system.
+        lookedUp_ = true;
+        lookedUpName_ = name;
+        lookedUpPrefix_ = picturePrefix;
+        lookedUpPrefixSize_ = static_cast<uint32_t>(lookedUpPrefix_.size());
+        shownPicture_ = picturePrefix;
+        Scene* scene = node().scene();
+        if (scene && !name.empty() && !picturePrefix.empty()) {
+            // Built in a buffer kept between looks, so that a change of animation
+            // allocates nothing once the longest name has been seen.
+            candidate_.assign(picturePrefix).append("_").append(name);
+            if (Resources::IsValidName(candidate_) &&
+                scene->engine().resources().HasPicture(candidate_))
+                shownPicture_ = candidate_;
+        }
+        pictureChanged_ = true;
+    }
+}
 
+void SkeletonAnimation::EntryLook(const TrackEntry& shown) {
+    if (lookFrom_ == LookFrom::Entry && Same(shown.time, lookTime_) &&
+        Same(shown.duration, lookDuration_) && shown.completions == lookCompletions_ &&
+        shown.ended == lookEnded_)
+        return;  // a held pose
+    lookFrom_ = LookFrom::Entry;
+    lookTime_ = shown.time;
+    lookDuration_ = shown.duration;
+    lookCompletions_ = shown.completions;
+    lookEnded_ = shown.ended;
+    const Pose pose = PoseOf(shown, static_cast<Motion>(shown.motion_));
+    look_ = Look{pose.offset, pose.scale, pose.alpha};
+    lookChanged_ = true;
+}
+
+// Every frame of every piece comes through here: what is rare is kept in the functions it calls.
+inline void SkeletonAnimation::ApplyLook() {
+    const TrackEntry* shown = ShownEntry();
+    const bool prefixChanged = picturePrefix.size() != lookedUpPrefixSize_ ||
+                               (lookedUpPrefixSize_ != 0 && picturePrefix != lookedUpPrefix_);
+    if (!lookedUp_ || shown != lookedUpEntry_ || prefixChanged) LookUp(shown);
+
+    // The look is a function of the motion and the shown entry's times: at rest, or while
+    // those stay as they were (a held pose), it is what it was.
+    const auto motion = static_cast<Motion>(simple_ ? soleMotion_ : shown ? shown->motion_ : 0);
+    if (motion == Motion::Rest) {
+        if (lookFrom_ != LookFrom::Rest) {
+            lookFrom_ = LookFrom::Rest;
+            look_ = Look{};
+            lookChanged_ = true;
+        }
+    } else {
+        EntryLook(*shown);
+    }
+
+    // Nothing to write: the visual child keeps what it was given. Nothing else in the game
+    // writes to it, so it is not looked at either; it is checked (and made again when it was
+    // destroyed) the next time something changes.
+    const Node& self = node();
+    if (visual_ && !visualFresh_ && !lookChanged_ && !pictureChanged_ &&
+        self.sortingLayer == writtenLayer_ && self.sortingOrder == writtenOrder_ &&
+        Same(size, writtenSize_))
+        return;
+    WriteLook();
+}
+
+void SkeletonAnimation::WriteLook() {
     Node& visual = Visual();
-    Look look = shown ? LookOf(*shown, static_cast<Motion>(shown->motion_)) : Look{};
-    visual.localPosition = {look.offset.x, look.offset.y, 0};
-    visual.localScale = {look.scale.x, look.scale.y, 1};
-    visual.sortingLayer = node().sortingLayer;
-    visual.sortingOrder = node().sortingOrder;
     if (!visual.sprite) visual.AddSprite("");
-    if (visual.sprite->picture != shownPicture_) visual.sprite->picture = shownPicture_;
-    visual.sprite->visible = !shownPicture_.empty();  // nothing to draw without a picture name
-    visual.sprite->size = size;
-    visual.sprite->color.a = look.alpha;
+    // Made or found again, or its sprite replaced: everything is written.
+    const bool all = visualFresh_ || visual.sprite.get() != writtenSprite_;
+    visualFresh_ = false;
+    writtenSprite_ = visual.sprite.get();
+    SpriteRenderer& sprite = *visual.sprite;
+    if (all || lookChanged_) {
+        lookChanged_ = false;
+        visual.localPosition = {look_.offset.x, look_.offset.y, 0};
+        visual.localScale = {look_.scale.x, look_.scale.y, 1};
+        sprite.color.a = look_.alpha;
+    }
+    // The node's sorting may be changed by others at any time; the visual follows it.
+    const Node& self = node();
+    if (all || self.sortingLayer != writtenLayer_ || self.sortingOrder != writtenOrder_) {
+        writtenLayer_ = self.sortingLayer;
+        writtenOrder_ = self.sortingOrder;
+        visual.sortingLayer = writtenLayer_;
+        visual.sortingOrder = writtenOrder_;
+    }
+    if (all || pictureChanged_) {
+        pictureChanged_ = false;
+        if (sprite.picture != shownPicture_) sprite.picture = shownPicture_;
+        sprite.visible = !shownPicture_.empty();  // nothing to draw without a picture name
+    }
+    if (all || !Same(size, writtenSize_)) {
+        writtenSize_ = size;
+        sprite.size = size;
+    }
 }
 
 void SkeletonAnimation::Awake() {
     // Entries set up before the node reached a scene had no library to ask.
     if (const AnimationLibrary* lib = Library()) {
-        for (auto& [index, track] : tracks_) {
-            auto fix = [&](const std::shared_ptr<TrackEntry>& entry) {
-                if (entry && entry->provisional_) {
-                    entry->duration = lib->Duration(skeletonName, entry->animation);
-                    entry->provisional_ = false;
-                    entry->time = std::min(entry->time, entry->duration);
-                }
-            };
+        auto fix = [&](const std::shared_ptr<TrackEntry>& entry) {
+            if (entry && entry->provisional_) {
+                entry->duration = lib->Duration(skeletonName, entry->animation);
+                entry->provisional_ = false;
+                entry->time = std::min(entry->time, entry->duration);
+            }
+        };
+        for (Track& track : tracks_) {
             fix(track.current);
             for (auto& queued : track.queue)
                 fix(queued);
         }
+        TracksChanged();
     }
     ApplyLook();
 }
 
-void SkeletonAnimation::Update(float dt) {
-    // Keys first: a completion callback may start a new track, which begins next frame.
-    // Held on the stack for the usual handful of tracks.
-    constexpr size_t kInline = 16;
-    if (tracks_.size() <= kInline) {
-        std::array<int, kInline> indexes;
-        size_t count = 0;
-        for (const auto& entry : tracks_)
-            indexes[count++] = entry.first;
-        for (size_t i = 0; i < count; ++i)
-            AdvanceTrack(indexes[i], dt);
-    } else {
-        std::vector<int> indexes;
-        indexes.reserve(tracks_.size());
-        for (const auto& entry : tracks_)
-            indexes.push_back(entry.first);
-        for (int index : indexes)
-            AdvanceTrack(index, dt);
+void SkeletonAnimation::AdvanceTracks(float dt) {
+    // Tracks made by a completion callback during this walk begin next frame.
+    const uint64_t frame = ++updates_;
+    for (size_t i = 0; i < tracks_.size(); ++i) {
+        Track& track = tracks_[i];
+        if (track.born == frame) continue;
+        // The common step, an entry playing on with no completion this frame, is taken here.
+        if (TrackEntry* entry = track.current.get(); entry && !entry->ended) {
+            if (dt < entry->duration - entry->time) {
+                entry->time += dt;
+                continue;
+            }
+        } else if (track.queue.empty()) {
+            continue;  // empty or holding its last pose with nothing to follow
+        }
+        const int index = track.index;
+        AdvanceTrack(index, dt);
+        i = PositionAfter(index) - 1;
     }
+    TracksChanged();
+}
+
+void SkeletonAnimation::Update(float dt) {
+    if (simple_) {
+        // One track at most, nothing queued: an entry playing on is the whole step, and the
+        // entry is only written to.
+        if (sole_ && !soleEnded_) {
+            if (dt < soleDuration_ - soleTime_) {
+                soleTime_ += dt;
+                sole_->time = soleTime_;
+            } else {
+                AdvanceTrack(tracks_.front().index, dt);
+                TracksChanged();
+            }
+        }
+    } else {
+        AdvanceTracks(dt);
+    }
+    // The usual frame of a piece at rest ends here: the same entry, no motion, nothing that
+    // the visual child shows changed.
+    const Node& self = node();
+    if (simple_ && sole_ == lookedUpEntry_ && soleMotion_ == static_cast<uint8_t>(Motion::Rest) &&
+        lookFrom_ == LookFrom::Rest && lookedUp_ && !visualFresh_ && !lookChanged_ &&
+        !pictureChanged_ && visual_ && self.sortingLayer == writtenLayer_ &&
+        self.sortingOrder == writtenOrder_ && Same(size, writtenSize_) &&
+        picturePrefix.size() == lookedUpPrefixSize_ &&
+        (lookedUpPrefixSize_ == 0 || picturePrefix == lookedUpPrefix_))
+        return;
     ApplyLook();
 }
 
@@ -451,7 +606,7 @@ std::unique_ptr<Component> SkeletonAnimation::Clone() const {
         dup->onComplete = nullptr;
         return dup;
     };
-    for (auto& [index, track] : copy->tracks_) {
+    for (Track& track : copy->tracks_) {
         track.current = duplicate(track.current);
         for (auto& queued : track.queue)
             queued = duplicate(queued);
@@ -459,8 +614,14 @@ std::unique_ptr<Component> SkeletonAnimation::Clone() const {
     copy->lookedUp_ = false;
     copy->lookedUpEntry_ = nullptr;
     copy->lookedUpPin_.reset();
+    copy->TracksChanged();
     copy->visual_ = nullptr;
     copy->visualLife_.reset();
+    copy->visualFresh_ = false;
+    copy->writtenSprite_ = nullptr;
+    copy->lookFrom_ = LookFrom::Nothing;
+    copy->lookChanged_ = true;
+    copy->pictureChanged_ = true;
     return copy;
 }
 

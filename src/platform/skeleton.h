@@ -6,7 +6,6 @@
 // (breathing, bobbing, squashing, hopping, shrinking, pulsing) on a child node, so that the
 // node's own transform stays the game's.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,34 +47,75 @@ class AnimationLibrary {
 };
 
 // One animation placed on a track. Held by shared pointer so the caller may keep it (to read
-// its duration or attach a completion callback) whatever happens to the track afterwards.
+// its duration or attach a completion callback) whatever happens to the track afterwards. Its
+// times, completions and end are the animation's to write; others read them.
 struct TrackEntry {
-    int trackIndex = 0;
-    std::string animation;
-    bool loop = false;
+    // What every frame reads and writes comes first, together.
     float duration = 0;   // one play-through, seconds
-    float delay = 0;      // a queued entry starts this long after the previous one ends
     float time = 0;       // into the current play-through, 0..duration
     int completions = 0;  // play-throughs finished so far
     // Finished for good: a once-only entry that played out, or a looping one that gave way to
     // a queued follow-up. It holds its last pose and calls no more completions.
     bool ended = false;
+    bool loop = false;
+
+  private:
+    friend class SkeletonAnimation;
+    uint8_t motion_ = 0;        // the procedural motion of `animation`, found once
+    bool provisional_ = false;  // duration guessed before a library was reachable
+
+  public:
+    int trackIndex = 0;
+    float delay = 0;  // a queued entry starts this long after the previous one ends
+    std::string animation;
     // Called when a once-only entry ends and at the end of every loop of a looping one.
     std::function<void(TrackEntry&)> onComplete;
 
     float TotalTime() const { return completions * duration + (ended ? 0.f : time); }
-
-  private:
-    friend class SkeletonAnimation;
-    bool provisional_ = false;  // duration guessed before a library was reachable
-    uint8_t motion_ = 0;        // the procedural motion of `animation`, found once
 };
 
-class SkeletonAnimation : public Component {
+// Aligned so that what every frame reads (the fields declared first) fills the object's first
+// two cache lines: every piece on the board runs this each frame.
+class alignas(64) SkeletonAnimation : public Component {
+  private:
+    // The look of the shown entry, kept between frames so that a piece at rest or holding its
+    // pose neither works it out again nor writes it to the visual child.
+    struct Look {
+        Vec2 offset{0, 0};
+        Vec2 scale{1, 1};
+        float alpha = 1;
+    };
+    enum class LookFrom : uint8_t { Nothing, Rest, Entry };
+
+    // With at most one track and nothing queued on it (the usual case), its entry (or nullptr);
+    // the frame then needs no walk of the tracks. Its time, duration, end and motion are kept
+    // here as well, so that the usual step only writes the entry's new time.
+    TrackEntry* sole_ = nullptr;
+    // The entry the shown picture was last checked against: while it stays shown, no names are
+    // compared. lookedUpPin_ keeps its memory (not the entry) from being reused, so the address
+    // cannot come back as another entry's.
+    const TrackEntry* lookedUpEntry_ = nullptr;
+    // The visual child once found or made (checked through visualLife_ before it is touched).
+    Node* visual_ = nullptr;
+    float soleTime_ = 0, soleDuration_ = 0;
+    bool soleEnded_ = false;
+    uint8_t soleMotion_ = 0;
+    bool simple_ = true;
+    bool lookedUp_ = false;
+    // Set when the visual child was (re)found or made: everything is written to it again.
+    bool visualFresh_ = false;
+    bool pictureChanged_ = true;  // the shown picture changed since it was last written
+    bool lookChanged_ = true;     // look_ changed since it was last written
+    LookFrom lookFrom_ = LookFrom::Nothing;
+    uint32_t lookedUpPrefixSize_ = 0;  // of lookedUpPrefix_, so an empty prefix is one compare
+    // What was last written to the visual child, to write only what changed.
+    int writtenLayer_ = 0, writtenOrder_ = 0;
+    Vec2 writtenSize_{1, 1};
+
   public:
-    std::string skeletonName;   // the key into the animation library
-    std::string picturePrefix;  // shows picturePrefix_ANIM when that picture exists, else this
     Vec2 size{1, 1};            // of the shown picture, world units before scale
+    std::string picturePrefix;  // shows picturePrefix_ANIM when that picture exists, else this
+    std::string skeletonName;   // the key into the animation library
     // Where durations come from; the engine's library when left empty.
     const AnimationLibrary* library = nullptr;
     // Called for every completion on every track, after the entry's own callback.
@@ -138,35 +178,53 @@ class SkeletonAnimation : public Component {
         }
     };
 
+    // A numbered track. Kept in a small array sorted by number: most components use track 0
+    // only, a few up to 3.
     struct Track {
+        int index = 0;
+        // The walk of the tracks (updates_) during which the track was made: one made by a
+        // completion callback while the tracks are walked begins with the next frame.
+        uint64_t born = 0;
         std::shared_ptr<TrackEntry> current;
-        std::deque<std::shared_ptr<TrackEntry>> queue;
+        std::vector<std::shared_ptr<TrackEntry>> queue;  // first to start at the front
         float wait = 0;  // left before the queue's first entry starts, once current has ended
     };
 
     const AnimationLibrary* Library() const;
     std::shared_ptr<TrackEntry> MakeEntry(int track, std::string name, bool loop) const;
+    Track* FindTrack(int index);
+    const Track* FindTrack(int index) const;
+    Track& TrackAt(int index);  // made (empty) when missing
+    size_t PositionAfter(int index) const;
+    // Works out sole_ (and what is kept of it) and simple_ again after any change to the tracks
+    // or their entries.
+    void TracksChanged();
     void AdvanceTrack(int index, float dt);
+    void AdvanceTracks(float dt);
     void Complete(TrackEntry& entry);
     // The entry whose look is shown: the highest track still playing, else the highest held.
-    const TrackEntry* ShownEntry() const;
+    const TrackEntry* ShownEntry() const { return simple_ ? sole_ : HighestShown(); }
+    const TrackEntry* HighestShown() const;
+    void LookUp(const TrackEntry* shown);
+    void EntryLook(const TrackEntry& shown);  // the look of an entry with a motion
     void ApplyLook();
+    void WriteLook();
 
-    std::map<int, Track> tracks_;
+    std::vector<Track> tracks_;
+    uint64_t updates_ = 0;  // walks of the tracks so far
+    std::weak_ptr<const void> visualLife_;
+    const SpriteRenderer* writtenSprite_ = nullptr;
+    std::string lookedUpPrefix_;  // the prefix (and animation) the shown picture was chosen for
+    Look look_;
+    // What look_ was worked out from when it came from an entry (the shown entry's state).
+    float lookTime_ = 0, lookDuration_ = 0;
+    int lookCompletions_ = 0;
+    bool lookEnded_ = false;
     mutable std::shared_ptr<EntryBlocks> entryBlocks_;
     std::string shownPicture_;
-    std::string lookedUpName_;  // animation (and prefix) the shown picture was chosen for
-    std::string lookedUpPrefix_;
+    std::string lookedUpName_;
     std::string candidate_;  // the picture name being tried, kept for its storage
-    // The entry the shown picture was last checked against: while it stays shown, no names are
-    // compared. The weak pointer keeps its memory (not the entry) from being reused, so the
-    // address cannot come back as another entry's.
-    const TrackEntry* lookedUpEntry_ = nullptr;
     std::weak_ptr<const TrackEntry> lookedUpPin_;
-    // The visual child once found or made, and its life token (it may be destroyed by others).
-    Node* visual_ = nullptr;
-    std::weak_ptr<const void> visualLife_;
-    bool lookedUp_ = false;
 };
 
 }  // namespace tb

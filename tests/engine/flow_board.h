@@ -38,6 +38,7 @@ struct GlobalState {
         ManagerGame::SPAW_TIME = 0;
         Contance::LIMIT = 0;
         Contance::GAME_WIN = false;
+        Contance::GAME_LOSE = false;
         Contance::bossScripts = P_BossScripts{};
         Yogurt::convertedThisTurn = false;
     }

@@ -298,6 +298,109 @@ TEST(SkeletonTracks, ACompletionMayStartTheNextAnimation) {
     EXPECT_LT(restarts, 5000);
 }
 
+// Completion callbacks that change the tracks while they are being advanced: a track added
+// by a callback begins next frame, wherever its number sorts; one already there and not yet
+// advanced this frame takes the whole frame; clearing the track being advanced stops it.
+TEST(SkeletonTracks, CallbacksMayAddOrClearTracksWhileTheyAreAdvanced) {
+    struct Expect {
+        int track;
+        std::string name;
+        float time;
+    };
+    struct Case {
+        std::string name;
+        std::function<void(Girl&)> setUp;  // plays the tracks and sets the callback
+        std::vector<Expect> afterFirst;    // after Update(0.45): "dance" (0.4 s) completed once
+        std::vector<Expect> afterSecond;   // after a further Update(0.1)
+    };
+    // Every case loops "dance" on track 1 and acts when it first completes.
+    auto onFirstLoop = [](Girl& girl, std::function<void(SkeletonAnimation&)> act) {
+        auto dance = girl.anim->SetAnimation(1, "dance", true);
+        auto done = std::make_shared<bool>(false);
+        dance->onComplete = [&girl, act, done](TrackEntry&) {
+            if (!*done) act(*girl.anim);
+            *done = true;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a new track numbered below the one advancing",
+         [&](Girl& g) {
+             onFirstLoop(g, [](SkeletonAnimation& a) { a.SetAnimation(0, "jump", false); });
+         },
+         {{0, "jump", 0.f}, {1, "dance", 0.05f}},
+         {{0, "jump", 0.1f}, {1, "dance", 0.15f}}},
+        {"a new track numbered above",
+         [&](Girl& g) {
+             onFirstLoop(g, [](SkeletonAnimation& a) { a.SetAnimation(3, "jump", false); });
+         },
+         {{1, "dance", 0.05f}, {3, "jump", 0.f}},
+         {{1, "dance", 0.15f}, {3, "jump", 0.1f}}},
+        {"many new tracks, so that the tracks move in memory",
+         [&](Girl& g) {
+             onFirstLoop(g, [](SkeletonAnimation& a) {
+                 for (int t = 40; t >= 2; --t)
+                     a.SetAnimation(t == 2 ? 0 : t, "jump", false);
+             });
+         },
+         {{0, "jump", 0.f}, {1, "dance", 0.05f}, {40, "jump", 0.f}},
+         {{0, "jump", 0.1f}, {1, "dance", 0.15f}, {40, "jump", 0.1f}}},
+        {"a track already there and still to come this frame",
+         [&](Girl& g) {
+             g.anim->SetAnimation(2, "jump", false);
+             onFirstLoop(g, [](SkeletonAnimation& a) { a.SetAnimation(2, "die", false); });
+         },
+         {{1, "dance", 0.05f}, {2, "die", 0.45f}},
+         {{1, "dance", 0.15f}, {2, "die", 0.55f}}},
+        {"the track being advanced cleared",
+         [&](Girl& g) { onFirstLoop(g, [](SkeletonAnimation& a) { a.ClearTrack(1); }); },
+         {{1, "", 0.f}},
+         {{1, "", 0.f}}},
+        {"the track being advanced given another animation",
+         [&](Girl& g) {
+             onFirstLoop(g, [](SkeletonAnimation& a) { a.SetAnimation(1, "jump", false); });
+         },
+         {{1, "jump", 0.05f}},
+         {{1, "jump", 0.15f}}},
+        {"a follow-up queued on the track being advanced",
+         [&](Girl& g) {
+             onFirstLoop(g, [](SkeletonAnimation& a) { a.AddAnimation(1, "jump", false, 0); });
+         },
+         {{1, "dance", 0.05f}},
+         {{1, "dance", 0.15f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Girl girl;
+        c.setUp(girl);
+        auto check = [&](const std::vector<Expect>& expected) {
+            for (const Expect& e : expected) {
+                SCOPED_TRACE("track " + std::to_string(e.track));
+                EXPECT_EQ(girl.anim->CurrentAnimationName(e.track), e.name);
+                EXPECT_NEAR(girl.anim->CurrentTime(e.track), e.time, kEps);
+            }
+        };
+        girl.anim->Update(0.45f);
+        ASSERT_FALSE(girl.completed.empty());
+        EXPECT_EQ(girl.completed.front(), "1:dance");
+        check(c.afterFirst);
+        girl.anim->Update(0.1f);
+        check(c.afterSecond);
+    }
+
+    // A follow-up queued from the callback of a looping entry starts when that loop ends.
+    Girl girl;
+    auto dance = girl.anim->SetAnimation(0, "dance", true);
+    dance->onComplete = [&](TrackEntry&) {
+        if (girl.completed.empty()) girl.anim->AddAnimation(0, "jump", false, 0);
+    };
+    girl.anim->Update(0.45f);  // first loop ends, the jump is queued behind the next one
+    EXPECT_EQ(girl.anim->CurrentAnimationName(0), "dance");
+    girl.anim->Update(0.4f);  // second loop ends at 0.8 s: the jump starts, 0.05 s in
+    EXPECT_EQ(girl.anim->CurrentAnimationName(0), "jump");
+    EXPECT_NEAR(girl.anim->CurrentTime(0), 0.05f, kEps);
+    EXPECT_EQ(girl.completed, (std::vector<std::string>{"0:dance", "0:dance"}));
+}
+
 TEST(SkeletonTracks, RefusesNegativeTracks) {
     Girl girl;
     tb::log::Capture capture;
@@ -387,6 +490,113 @@ TEST(SkeletonLook, ACopyHasItsOwnTracksAndVisualButNoCallbacks) {
     EXPECT_TRUE(girl.completed.empty());
     EXPECT_EQ(&copied->Visual(), copy->Find("visual"));
     EXPECT_EQ(copy->ChildCount(), 1u);
+}
+
+// A piece at rest writes nothing to its visual child frame to frame, but what the visual
+// follows still reaches it: the node's sorting, the picture's size and prefix, a new entry.
+TEST(SkeletonLook, APieceAtRestFollowsItsNodeSortingSizeAndAnimation) {
+    Girl girl;
+    girl.node.sortingLayer = 2;
+    girl.node.sortingOrder = 1;
+    girl.anim->picturePrefix = "girl";
+    girl.anim->SetAnimation(0, "pose", false);  // no motion; zero-length, ends at once
+    girl.anim->Update(0.1f);
+    Node& visual = girl.anim->Visual();
+    EXPECT_EQ(visual.sortingLayer, 2);
+    EXPECT_EQ(visual.sortingOrder, 1);
+    for (int i = 0; i < 3; ++i)
+        girl.anim->Update(0.1f);
+
+    girl.node.sortingOrder = 7;
+    girl.anim->Update(0.1f);
+    EXPECT_EQ(visual.sortingOrder, 7);
+    girl.node.sortingLayer = 5;
+    girl.anim->Update(0.1f);
+    EXPECT_EQ(visual.sortingLayer, 5);
+    EXPECT_EQ(visual.sortingOrder, 7);
+
+    girl.anim->size = {2, 3};
+    girl.anim->Update(0.1f);
+    EXPECT_EQ(visual.sprite->size, (tb::Vec2{2, 3}));
+    girl.anim->picturePrefix = "boy";
+    girl.anim->Update(0.1f);
+    EXPECT_EQ(visual.sprite->picture, "boy");
+    girl.anim->picturePrefix = "";
+    girl.anim->Update(0.1f);
+    EXPECT_EQ(visual.sprite->picture, "");
+    EXPECT_FALSE(visual.sprite->visible);
+
+    // From a held hop (at its end, on the ground) to a breathing loop and back to rest.
+    girl.anim->SetAnimation(0, "jump", false);
+    girl.anim->Update(0.25f);
+    EXPECT_GT(visual.localPosition.y, 0.1f);
+    girl.anim->Update(0.5f);
+    const tb::Vec3 landed = visual.localPosition;
+    girl.anim->Update(0.1f);
+    EXPECT_EQ(visual.localPosition, landed);
+    girl.anim->SetAnimation(0, "die", false);
+    girl.anim->Update(0.5f);
+    EXPECT_LT(visual.localScale.x, 1.f);
+    girl.anim->SetAnimation(0, "pose", true);
+    girl.anim->Update(0.1f);
+    EXPECT_EQ(visual.localScale, (tb::Vec3{1, 1, 1}));
+    EXPECT_FLOAT_EQ(visual.sprite->color.a, 1.f);
+
+    // A visual child destroyed by others while the piece rests is made again (with everything
+    // written to it) the next time something it shows changes.
+    visual.Destroy();
+    girl.node.sortingOrder = 9;
+    girl.anim->Update(0.1f);
+    Node& again = girl.anim->Visual();
+    EXPECT_NE(&again, &visual);
+    EXPECT_FALSE(again.IsDestroyed());
+    EXPECT_EQ(again.sortingOrder, 9);
+    EXPECT_EQ(again.sortingLayer, 5);
+    EXPECT_EQ(again.sprite->size, (tb::Vec2{2, 3}));
+}
+
+// A copy made mid-animation (several tracks, a queued follow-up, a motion under way) plays on
+// by itself, with its own visual child, even once the original is gone.
+TEST(SkeletonLook, ACopyMadeMidAnimationPlaysOnByItself) {
+    for (bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "with a follow-up queued" : "one track");
+        auto girl = std::make_unique<Girl>();
+        girl->node.sortingOrder = 3;
+        girl->anim->SetAnimation(0, "jump", false);
+        if (queued) {
+            girl->anim->AddAnimation(0, "dance", true, 0);
+            girl->anim->SetAnimation(2, "jump", true);
+        }
+        girl->anim->Update(0.25f);  // mid-hop
+        const float hopY = girl->anim->Visual().localPosition.y;
+        ASSERT_GT(hopY, 0.1f);
+
+        std::unique_ptr<Node> copy = girl->node.Clone();
+        auto* copied = copy->GetComponent<SkeletonAnimation>();
+        ASSERT_TRUE(copied);
+        AnimationLibrary library = SmallLibrary();  // the original's goes with it
+        copied->library = &library;
+        copy->sortingOrder = 4;
+        girl.reset();  // the original and all it held are gone
+
+        copied->Update(0.f);
+        Node& visual = copied->Visual();
+        EXPECT_EQ(visual.parent(), copy.get());
+        EXPECT_EQ(visual.sortingOrder, 4);
+        EXPECT_NEAR(visual.localPosition.y, hopY, kEps);
+        copied->Update(0.1f);
+        EXPECT_NEAR(copied->CurrentTime(0), 0.35f, kEps);
+        copied->Update(0.2f);  // the hop ends at 0.5 s
+        EXPECT_EQ(copied->CurrentAnimationName(0), queued ? "dance" : "jump");
+        EXPECT_NEAR(copied->CurrentTime(0), queued ? 0.05f : 0.5f, kEps);
+        if (queued) {
+            EXPECT_NEAR(copied->CurrentTime(2), 0.05f, kEps);
+            EXPECT_GT(visual.localPosition.y, 0.f) << "track 2's hop is shown";
+        } else {
+            EXPECT_NEAR(visual.localPosition.y, 0.f, kEps);
+        }
+        EXPECT_EQ(copy->ChildCount(), 1u);
+    }
 }
 
 // --- in a running engine --------------------------------------------------------------------
