@@ -1,6 +1,7 @@
 #pragma once
 // Counts every heap allocation of the program: the global operator new is replaced by one that
-// counts and forwards to malloc. Include in exactly one source file of a benchmark program.
+// counts and forwards to malloc. Include in exactly one source file of a benchmark program; other
+// files of the same program that only read the count define ALLOC_COUNTER_COUNT_ONLY first.
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +29,7 @@ inline void* AlignedAlloc(std::size_t size, std::align_val_t align) {
 }
 }  // namespace alloc_counter
 
+#ifndef ALLOC_COUNTER_COUNT_ONLY
 void* operator new(std::size_t size) {
     return alloc_counter::Alloc(size);
 }
@@ -78,3 +80,4 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
     std::free(p);
 }
+#endif  // ALLOC_COUNTER_COUNT_ONLY

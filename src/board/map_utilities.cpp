@@ -23,16 +23,19 @@ Grid* Draw(const std::vector<Grid*>& grids, tb::Random& random) {
     return grids[static_cast<size_t>(random.Range(static_cast<int>(grids.size())))];
 }
 
+// A plain piece: a match object without a modifier, on a playable cell.
+bool HoldsPlainPiece(const Grid* grid) {
+    return IsPlayable(grid) && grid->tile &&
+           grid->tile->Type() == TileData::TileType::match_object &&
+           grid->tile->Modifier() == TileData::TileModifierType::none;
+}
+
 }  // namespace
 
 std::vector<Grid*> MapUtilities::ChiLayMatchObject(const std::vector<Grid*>& grids) {
     std::vector<Grid*> plain;
-    for (Grid* grid : grids) {
-        if (!IsPlayable(grid) || !grid->tile) continue;
-        if (grid->tile->Type() == TileData::TileType::match_object &&
-            grid->tile->Modifier() == TileData::TileModifierType::none)
-            plain.push_back(grid);
-    }
+    for (Grid* grid : grids)
+        if (HoldsPlainPiece(grid)) plain.push_back(grid);
     return plain;
 }
 
@@ -49,9 +52,18 @@ Tile* MapUtilities::GetRandomTile(const std::vector<Grid*>& containsList, tb::Ra
 
 Tile* MapUtilities::GetRandomTileFromList(const std::vector<Grid*>& containsList,
                                           tb::Random& random) {
-    const std::vector<Grid*> plain = ChiLayMatchObject(containsList);
-    if (plain.empty()) return nullptr;
-    Tile* tile = Draw(plain, random)->tile;
+    // Counted, drawn among, then found again: the same draw as from a list of them, without one.
+    const auto plain = std::count_if(containsList.begin(), containsList.end(), HoldsPlainPiece);
+    if (plain == 0) return nullptr;
+    auto pick = random.Range(static_cast<int>(plain));
+    Tile* tile = nullptr;
+    for (Grid* grid : containsList) {
+        if (!HoldsPlainPiece(grid)) continue;
+        if (pick-- == 0) {
+            tile = grid->tile;
+            break;
+        }
+    }
     return tile->isHit && IsIdle(*tile) ? tile : nullptr;
 }
 

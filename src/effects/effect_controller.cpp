@@ -219,9 +219,35 @@ void EffectController::Awake() {
     slots_.clear();
     slots_.reserve(kMaxSlots);
     floaters_.clear();
+    floaters_.reserve(kMaxFloatingPoints);
     praise_ = nullptr;
     effectsRoot_ = nullptr;
-    FindEffectsRoot();
+    if (tb::Node* root = FindEffectsRoot()) root->ReserveChildren(kEffectsRootRoom);
+    // Made now, while the level opens: the nodes a level's effects need at the busiest moments.
+    readySlots_.clear();
+    for (size_t i = 0; i < kMaxSlots; ++i)
+        readySlots_.push_back(MakeSlotNode());
+    readyFloaters_.clear();
+    for (size_t i = 0; i < kMaxFloatingPoints; ++i)
+        readyFloaters_.push_back(MakeFloaterNode());
+    using Kind = EffectNodePool::Kind;
+    using Role = EffectNodePool::Role;
+    spareNodes_.Reserve(Kind::Sprite, Role::Part, kSpareSprites, 0, kSparePictureLength);
+    spareNodes_.Reserve(Kind::Sprite, Role::Head, kSpareSpriteHeads, 0, kSparePictureLength);
+    spareNodes_.Reserve(Kind::Particles, Role::Part, kSpareEmitters, kSpareParticles);
+    spareNodes_.Reserve(Kind::Particles, Role::Head, kSpareEmitters, kSpareParticles);
+    spareNodes_.Reserve(Kind::Plain, Role::Head, kSparePlain);
+}
+
+std::unique_ptr<tb::Node> EffectController::MakeSlotNode() {
+    auto made = std::make_unique<tb::Node>("Effect");
+    made->sortingLayer = SortingLayer::Effect;
+    made->AddParticles().particles.reserve(kParticlesPerSlot);
+    tb::Node* splash = made->CreateChild("Splash");
+    splash->sortingLayer = SortingLayer::Effect;
+    splash->sortingOrder = 1;
+    splash->AddSprite("fx_burst").visible = false;
+    return made;
 }
 
 void EffectController::OnDestroy() {
@@ -232,6 +258,9 @@ void EffectController::OnDestroy() {
             engine().timers().Cancel(slot.release);
     slots_.clear();
     floaters_.clear();
+    spareNodes_.Clear();
+    readySlots_.clear();
+    readyFloaters_.clear();
     praise_ = nullptr;
     effectsRoot_ = nullptr;
     effectsLife_.reset();
@@ -260,13 +289,15 @@ EffectController::Slot* EffectController::TakeSlot() {
         if (!slot.busy) return &slot;
     if (slots_.size() < kMaxSlots) {
         Slot slot;
-        slot.node = root->CreateChild("Effect");
-        slot.node->sortingLayer = SortingLayer::Effect;
-        slot.node->AddParticles();
-        slot.splash = slot.node->CreateChild("Splash");
-        slot.splash->sortingLayer = SortingLayer::Effect;
-        slot.splash->sortingOrder = 1;
-        slot.splash->AddSprite("fx_burst").visible = false;
+        std::unique_ptr<tb::Node> made;
+        if (!readySlots_.empty()) {
+            made = std::move(readySlots_.back());
+            readySlots_.pop_back();
+        } else {
+            made = MakeSlotNode();
+        }
+        slot.node = root->AddChild(std::move(made));
+        slot.splash = slot.node->Child(0);
         slots_.push_back(slot);
         return &slots_.back();
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/tile_data.h"
+#include "effects/effect_node_pool.h"
 #include "platform/math.h"
 #include "platform/node.h"
 
@@ -56,6 +57,16 @@ class EffectController : public tb::Component {
     void MagnetPull(Grid* magnetCell, float seconds);
     // A sparkle trail behind a piece flying into the magnet from `from`.
     void MagnetTrail(Tile* target, tb::Vec3 from, float seconds);
+    // A short-lived node for an effect made elsewhere (a flying star, a celebration burst):
+    // appended to `parent`, as new, taken from the spare nodes when one is free.
+    tb::Node* TakeSpareNode(tb::Node& parent, std::string_view name, EffectNodePool::Kind kind);
+    // Ends such a node (or any node of plain sprites and particles) as Destroy would and keeps it
+    // and its subtree among the spare nodes.
+    void GiveBackNode(tb::Node& node);
+    int SpareNodeCount() const { return spareNodes_.SpareCount(); }
+    // A copy of `model` appended to `parent` and active, as a clone would be: dressed on a spare
+    // node when the model is a single node with a sprite or an emitter, else cloned.
+    tb::Node* CopyOf(const tb::Node& model, tb::Node& parent);
     // Special effect objects alive now (streaks, bursts, glows, rockets, smoke, trails).
     int SpecialEffectCount() const;
 
@@ -91,6 +102,15 @@ class EffectController : public tb::Component {
     int EffectNodeCount() const;
 
     static constexpr size_t kMaxSlots = 24;
+    // Spare nodes made when the level opens, by kind, and the room they are given.
+    static constexpr int kSpareSprites = 48;
+    static constexpr int kSpareSpriteHeads = 12;
+    static constexpr int kSpareEmitters = 16;
+    static constexpr int kSparePlain = 8;
+    static constexpr int kSpareParticles = 32;
+    static constexpr int kSparePictureLength = 24;
+    // Room under the effects root for the slots, floating points, praise and special effects.
+    static constexpr size_t kEffectsRootRoom = 96;
     static constexpr int kParticlesPerSlot = 16;
     static constexpr std::string_view kEffectsNodeName = "Effects";
     // How long the ice layer's shards fly.
@@ -100,8 +120,12 @@ class EffectController : public tb::Component {
     struct RocketFlight;
     void FlyRocket(const std::shared_ptr<RocketFlight>& flight);
     void LandRocket(const std::shared_ptr<RocketFlight>& flight);
-    // A node for one special effect under the effects root, removed after `lifetime` seconds.
-    tb::Node* MakeSpecialNode(std::string_view name, tb::Vec3 worldPosition, float lifetime);
+    // A node for one special effect under the effects root, drawing what `kind` says; after
+    // `lifetime` seconds it and its parts go back to the spare nodes.
+    tb::Node* MakeSpecialNode(std::string_view name, tb::Vec3 worldPosition, float lifetime,
+                              EffectNodePool::Kind kind = EffectNodePool::Kind::Plain);
+    // A new node for the rocket or its smoke, destroyed after `lifetime` seconds at the latest.
+    tb::Node* MakeRocketNode(std::string_view name, tb::Vec3 worldPosition, float lifetime);
     void Beam(tb::Node& parent, tb::Vec2 direction, float length, tb::Color color, float seconds);
 
     // One reusable effect node: a particle emitter with a splash sprite child.
@@ -124,10 +148,18 @@ class EffectController : public tb::Component {
     };
     Floater* TakeFloater();
     tb::Node* PraiseNode();
+    // The burst slots and floating points are made when the level opens and kept aside until
+    // first needed, so that the first blasts of play make no nodes.
+    static std::unique_ptr<tb::Node> MakeSlotNode();
+    static std::unique_ptr<tb::Node> MakeFloaterNode();
+    std::vector<std::unique_ptr<tb::Node>> readySlots_;
+    std::vector<std::unique_ptr<tb::Node>> readyFloaters_;
 
     std::vector<Slot> slots_;
     std::vector<Floater> floaters_;
     tb::Node* praise_ = nullptr;
+    // The parts of finished special effects, for the next ones.
+    EffectNodePool spareNodes_;
     tb::Node* effectsRoot_ = nullptr;
     std::weak_ptr<const void> effectsLife_;
     uint64_t serial_ = 0;

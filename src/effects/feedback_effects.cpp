@@ -35,6 +35,16 @@ std::string_view EffectController::PraiseForCascade(int passes) {
     }
 }
 
+std::unique_ptr<tb::Node> EffectController::MakeFloaterNode() {
+    auto made = std::make_unique<tb::Node>("Points");
+    made->sortingLayer = SortingLayer::Effect;
+    made->sortingOrder = 50;
+    tb::TextRenderer& text = made->AddText("");
+    text.size = kFloatSize;
+    text.outline = tb::Color::Rgb(0x5a2a12, 0.95f);
+    return made;
+}
+
 EffectController::Floater* EffectController::TakeFloater() {
     tb::Node* root = FindEffectsRoot();
     if (!root) return nullptr;
@@ -42,12 +52,14 @@ EffectController::Floater* EffectController::TakeFloater() {
         if (!floater.node->activeSelf()) return &floater;
     if (floaters_.size() < kMaxFloatingPoints) {
         Floater floater;
-        floater.node = root->CreateChild("Points");
-        floater.node->sortingLayer = SortingLayer::Effect;
-        floater.node->sortingOrder = 50;
-        tb::TextRenderer& text = floater.node->AddText("");
-        text.size = kFloatSize;
-        text.outline = tb::Color::Rgb(0x5a2a12, 0.95f);
+        std::unique_ptr<tb::Node> made;
+        if (!readyFloaters_.empty()) {
+            made = std::move(readyFloaters_.back());
+            readyFloaters_.pop_back();
+        } else {
+            made = MakeFloaterNode();
+        }
+        floater.node = root->AddChild(std::move(made));
         floaters_.push_back(floater);
         return &floaters_.back();
     }

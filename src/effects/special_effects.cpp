@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/grid.h"
 #include "board/layers.h"
@@ -97,12 +98,13 @@ void ConfigureSparks(tb::ParticleEmitter& emitter, tb::Color color) {
 }
 
 // A flash that punches out from small to big and fades.
-void Flash(tb::Engine& engine, tb::Node& parent, std::string picture, tb::Color color, float from,
-           float to, float seconds) {
-    tb::Node* flash = parent.CreateChild("Flash");
+void Flash(EffectNodePool& pool, tb::Engine& engine, tb::Node& parent, const char* picture,
+           tb::Color color, float from, float to, float seconds) {
+    tb::Node* flash = pool.Take(parent, "Flash", EffectNodePool::Kind::Sprite, engine.tweens());
     flash->sortingLayer = SortingLayer::Effect;
     flash->sortingOrder = 2;
-    flash->AddSprite(std::move(picture)).color = color;
+    flash->sprite->picture = picture;
+    flash->sprite->color = color;
     flash->localScale = tb::Vec3::One() * from;
     engine.tweens().Scale(*flash, tb::Vec3::One() * to, seconds).SetEase(tb::Ease::OutBack);
     engine.tweens().Fade(*flash, 0.f, seconds).SetEase(tb::Ease::InQuad);
@@ -136,10 +138,74 @@ int EffectController::SpecialEffectCount() const {
 }
 
 tb::Node* EffectController::MakeSpecialNode(std::string_view name, tb::Vec3 worldPosition,
-                                            float lifetime) {
+                                            float lifetime, EffectNodePool::Kind kind) {
     if (!IsAwake()) return nullptr;
     tb::Node* root = FindEffectsRoot();
     if (!root) return nullptr;
+    tb::Node* made =
+        spareNodes_.Take(*root, name, kind, engine().tweens(), EffectNodePool::Role::Head);
+    made->sortingLayer = SortingLayer::Effect;
+    made->SetWorldPosition(worldPosition);
+    // At its end the node and its parts go back to the spares (while this controller lives).
+    engine().timers().After(
+        lifetime,
+        [this, made, life = node().LifeToken()] {
+            if (life.expired())
+                made->Destroy();
+            else
+                spareNodes_.Give(*made);
+        },
+        made);
+    return made;
+}
+
+tb::Node* EffectController::TakeSpareNode(tb::Node& parent, std::string_view name,
+                                          EffectNodePool::Kind kind) {
+    if (!IsAwake()) return parent.CreateChild(std::string(name));
+    return spareNodes_.Take(parent, name, kind, engine().tweens(), EffectNodePool::Role::Head);
+}
+
+tb::Node* EffectController::CopyOf(const tb::Node& model, tb::Node& parent) {
+    const bool single = model.children().empty() && model.components().empty() && !model.text &&
+                        !model.image && !model.collider && !(model.sprite && model.particles);
+    if (!IsAwake() || !single) {
+        std::unique_ptr<tb::Node> made = model.Clone();
+        made->SetActive(true);
+        return parent.AddChild(std::move(made));
+    }
+    const EffectNodePool::Kind kind = model.sprite      ? EffectNodePool::Kind::Sprite
+                                      : model.particles ? EffectNodePool::Kind::Particles
+                                                        : EffectNodePool::Kind::Plain;
+    tb::Node* copy =
+        spareNodes_.Take(parent, model.name(), kind, engine().tweens(), EffectNodePool::Role::Head);
+    copy->localPosition = model.localPosition;
+    copy->localScale = model.localScale;
+    copy->localEulerAngles = model.localEulerAngles;
+    copy->sortingLayer = model.sortingLayer;
+    copy->sortingOrder = model.sortingOrder;
+    copy->clip = model.clip;
+    if (model.sprite) *copy->sprite = *model.sprite;
+    if (model.particles) {
+        // The copy keeps its own room for particles; the model's state comes along.
+        tb::ParticleEmitter& emitter = *copy->particles;
+        std::vector<tb::Particle> room = std::move(emitter.particles);
+        emitter = *model.particles;
+        room.assign(emitter.particles.begin(), emitter.particles.end());
+        emitter.particles.swap(room);
+    }
+    return copy;
+}
+
+void EffectController::GiveBackNode(tb::Node& node) {
+    spareNodes_.Give(node);
+}
+
+tb::Node* EffectController::MakeRocketNode(std::string_view name, tb::Vec3 worldPosition,
+                                           float lifetime) {
+    if (!IsAwake()) return nullptr;
+    tb::Node* root = FindEffectsRoot();
+    if (!root) return nullptr;
+    // The flight destroys these itself, at moments of its own, so they are made new.
     tb::Node* made = root->CreateChild(std::string(name));
     made->sortingLayer = SortingLayer::Effect;
     made->SetWorldPosition(worldPosition);
@@ -156,10 +222,12 @@ void EffectController::Beam(tb::Node& parent, tb::Vec2 direction, float length, 
     const float reach = seconds * 0.45f;  // the beam shoots out, then glows and fades
     // A coloured body and a white-hot core, both growing from the cell to the edge.
     for (int layer = 0; layer < 2; ++layer) {
-        tb::Node* beam = parent.CreateChild(layer == 0 ? "Beam" : "Core");
+        tb::Node* beam = spareNodes_.Take(parent, layer == 0 ? "Beam" : "Core",
+                                          EffectNodePool::Kind::Sprite, eng.tweens());
         beam->sortingLayer = SortingLayer::Effect;
         beam->sortingOrder = layer;
-        tb::SpriteRenderer& sprite = beam->AddSprite("fx_dot");
+        tb::SpriteRenderer& sprite = *beam->sprite;
+        sprite.picture = "fx_dot";
         sprite.color = layer == 0 ? WithAlpha(color, 0.9f) : tb::Color::White();
         const float thickness = layer == 0 ? 0.55f : 0.22f;
         beam->localEulerAngles = {0, 0, angle};
@@ -170,10 +238,11 @@ void EffectController::Beam(tb::Node& parent, tb::Vec2 direction, float length, 
         eng.tweens().Fade(*beam, 0.f, seconds - reach).SetDelay(reach).SetEase(tb::Ease::InQuad);
     }
     // Sparks run along the beam to its tip.
-    tb::Node* runner = parent.CreateChild("Sparks");
+    tb::Node* runner =
+        spareNodes_.Take(parent, "Sparks", EffectNodePool::Kind::Particles, eng.tweens());
     runner->sortingLayer = SortingLayer::Effect;
     runner->sortingOrder = 3;
-    tb::ParticleEmitter& sparks = runner->AddParticles();
+    tb::ParticleEmitter& sparks = *runner->particles;
     ConfigureSparks(sparks, color);
     sparks.speedMin = 0.5f;
     sparks.speedMax = 2.f;
@@ -193,28 +262,28 @@ void EffectController::CreateEffectRowBreaker(Grid* grid, int count) {
     // A breaker already gone from its cell leaves no streak.
     if (!grid || !grid->GetTile()) return;
     const float seconds = 0.25f + 0.07f * static_cast<float>(std::max(count, 0));
-    tb::Node* fx =
-        MakeSpecialNode("RowStreak", grid->node().WorldPosition(), seconds + kStreakLinger);
+    tb::Node* fx = MakeSpecialNode("RowStreak", grid->node().WorldPosition(),
+                                   seconds + kStreakLinger, EffectNodePool::Kind::Particles);
     if (!fx) return;
     const tb::Color color = Juice(ColorOnCell(grid));
     Beam(*fx, {-1, 0}, static_cast<float>(CellsToEdge(grid, Grid::LEFT)), color, seconds);
     Beam(*fx, {1, 0}, static_cast<float>(CellsToEdge(grid, Grid::RIGHT)), color, seconds);
-    Flash(engine(), *fx, "fx_burst", color, 0.4f, 1.6f, 0.3f);
-    ConfigureSparks(fx->AddParticles(), color);
+    Flash(spareNodes_, engine(), *fx, "fx_burst", color, 0.4f, 1.6f, 0.3f);
+    ConfigureSparks(*fx->particles, color);
     fx->particles->Burst(16, engine().random());
 }
 
 void EffectController::CreateEffectColumnBreaker(Grid* grid, int count) {
     if (!grid || !grid->GetTile()) return;
     const float seconds = 0.25f + 0.07f * static_cast<float>(std::max(count, 0));
-    tb::Node* fx =
-        MakeSpecialNode("ColumnStreak", grid->node().WorldPosition(), seconds + kStreakLinger);
+    tb::Node* fx = MakeSpecialNode("ColumnStreak", grid->node().WorldPosition(),
+                                   seconds + kStreakLinger, EffectNodePool::Kind::Particles);
     if (!fx) return;
     const tb::Color color = Juice(ColorOnCell(grid));
     Beam(*fx, {0, 1}, static_cast<float>(CellsToEdge(grid, Grid::TOP)), color, seconds);
     Beam(*fx, {0, -1}, static_cast<float>(CellsToEdge(grid, Grid::BOTTOM)), color, seconds);
-    Flash(engine(), *fx, "fx_burst", color, 0.4f, 1.6f, 0.3f);
-    ConfigureSparks(fx->AddParticles(), color);
+    Flash(spareNodes_, engine(), *fx, "fx_burst", color, 0.4f, 1.6f, 0.3f);
+    ConfigureSparks(*fx->particles, color);
     fx->particles->Burst(16, engine().random());
 }
 
@@ -235,21 +304,21 @@ void EffectController::CreateEffectXBreaker(Grid* grid, int count) {
     }};
     for (const auto& [dir, unit] : arms)
         Beam(*fx, unit, kDiagonal * static_cast<float>(CellsToEdge(grid, dir)), color, seconds);
-    Flash(engine(), *fx, "fx_spark", color, 0.5f, 1.8f, 0.35f);
+    Flash(spareNodes_, engine(), *fx, "fx_spark", color, 0.5f, 1.8f, 0.35f);
 }
 
 void EffectController::CreateEffectBombBreaker(Grid* grid, float seconds) {
     if (!grid) return;
     seconds = std::max(seconds, 0.1f);
-    tb::Node* fx =
-        MakeSpecialNode("BombBurst", grid->node().WorldPosition(), seconds + kBurstLinger);
+    tb::Node* fx = MakeSpecialNode("BombBurst", grid->node().WorldPosition(),
+                                   seconds + kBurstLinger, EffectNodePool::Kind::Particles);
     if (!fx) return;
     const tb::Color color = Juice(ColorOnCell(grid));
     // A hot white core, a coloured shock wave reaching two cells out, and flying sparks.
-    Flash(engine(), *fx, "fx_burst", tb::Color::White(), 0.3f, 2.2f, seconds * 0.6f);
-    Flash(engine(), *fx, "fx_burst", WithAlpha(color, 0.85f), 0.5f, 5.2f, seconds);
-    Flash(engine(), *fx, "fx_spark", color, 0.2f, 3.f, seconds * 0.8f);
-    tb::ParticleEmitter& sparks = fx->AddParticles();
+    Flash(spareNodes_, engine(), *fx, "fx_burst", tb::Color::White(), 0.3f, 2.2f, seconds * 0.6f);
+    Flash(spareNodes_, engine(), *fx, "fx_burst", WithAlpha(color, 0.85f), 0.5f, 5.2f, seconds);
+    Flash(spareNodes_, engine(), *fx, "fx_spark", color, 0.2f, 3.f, seconds * 0.8f);
+    tb::ParticleEmitter& sparks = *fx->particles;
     ConfigureSparks(sparks, color);
     sparks.speedMin = 3.f;
     sparks.speedMax = 7.f;
@@ -264,21 +333,23 @@ void EffectController::CreateXRainBow(Grid* grid, TileData::TileColor color, flo
     const tb::Color juice = Juice(color);
     tb::Engine& eng = engine();
     // A star of the piece's colour that pops, turns slowly, breathes and fades away.
-    tb::Node* star = fx->CreateChild("Star");
+    tb::Node* star = spareNodes_.Take(*fx, "Star", EffectNodePool::Kind::Sprite, eng.tweens());
     star->sortingLayer = SortingLayer::Effect;
-    star->AddSprite("fx_spark").color = WithAlpha(juice, 0.95f);
+    star->sprite->picture = "fx_spark";
+    star->sprite->color = WithAlpha(juice, 0.95f);
     star->localScale = tb::Vec3::One() * 0.3f;
     eng.tweens().Scale(*star, tb::Vec3::One() * 1.6f, 0.25f).SetEase(tb::Ease::OutBack);
     eng.tweens().RotateAround(*star, {0, 0, 1}, 90.f * seconds, seconds).SetEase(tb::Ease::Linear);
     eng.tweens().Fade(*star, 0.f, seconds * 0.6f).SetDelay(seconds * 0.4f);
-    tb::Node* halo = fx->CreateChild("Halo");
+    tb::Node* halo = spareNodes_.Take(*fx, "Halo", EffectNodePool::Kind::Sprite, eng.tweens());
     halo->sortingLayer = SortingLayer::Effect;
     halo->sortingOrder = -1;
-    halo->AddSprite("fx_burst").color = WithAlpha(juice, 0.5f);
+    halo->sprite->picture = "fx_burst";
+    halo->sprite->color = WithAlpha(juice, 0.5f);
     halo->localScale = tb::Vec3::One() * 1.2f;
     eng.tweens().Scale(*halo, tb::Vec3::One() * 1.7f, 0.5f).SetLoops(-1, tb::LoopType::PingPong);
     eng.tweens().Fade(*halo, 0.f, seconds * 0.5f).SetDelay(seconds * 0.5f);
-    Flash(eng, *fx, "fx_burst", tb::Color::White(), 0.4f, 2.f, 0.3f);
+    Flash(spareNodes_, eng, *fx, "fx_burst", tb::Color::White(), 0.4f, 2.f, 0.3f);
 }
 
 // --- spins and pulls ---------------------------------------------------------------------------
@@ -308,14 +379,16 @@ void EffectController::ShrinkSpinTile(Tile* tile, float seconds) {
 
 void EffectController::MagnetPull(Grid* magnetCell, float seconds) {
     if (!magnetCell || seconds <= 0.f) return;
-    tb::Node* fx = MakeSpecialNode("MagnetPull", magnetCell->node().WorldPosition(), seconds);
+    tb::Node* fx = MakeSpecialNode("MagnetPull", magnetCell->node().WorldPosition(), seconds,
+                                   EffectNodePool::Kind::Particles);
     if (!fx) return;
     tb::Engine& eng = engine();
     // Rings close in on the magnet, one after another.
     for (int i = 0; i < 3; ++i) {
-        tb::Node* ring = fx->CreateChild("Ring");
+        tb::Node* ring = spareNodes_.Take(*fx, "Ring", EffectNodePool::Kind::Sprite, eng.tweens());
         ring->sortingLayer = SortingLayer::Effect;
-        ring->AddSprite("fx_burst").color = tb::Color::Rgb(0xfff0a0, 0.f);
+        ring->sprite->picture = "fx_burst";
+        ring->sprite->color = tb::Color::Rgb(0xfff0a0, 0.f);
         ring->localScale = tb::Vec3::One() * 3.5f;
         const float start = seconds * 0.25f * static_cast<float>(i);
         const float span = seconds * 0.5f;
@@ -328,7 +401,7 @@ void EffectController::MagnetPull(Grid* magnetCell, float seconds) {
             .SetDelay(start)
             .SetLoops(2, tb::LoopType::PingPong);
     }
-    tb::ParticleEmitter& sparks = fx->AddParticles();
+    tb::ParticleEmitter& sparks = *fx->particles;
     ConfigureSparks(sparks, tb::Color::Rgb(0xfff6c8));
     sparks.speedMin = 0.3f;
     sparks.speedMax = 1.2f;
@@ -338,9 +411,10 @@ void EffectController::MagnetPull(Grid* magnetCell, float seconds) {
 
 void EffectController::MagnetTrail(Tile* target, tb::Vec3 from, float seconds) {
     if (!target || seconds <= 0.f) return;
-    tb::Node* fx = MakeSpecialNode("MagnetTrail", from, seconds + 0.6f);
+    tb::Node* fx =
+        MakeSpecialNode("MagnetTrail", from, seconds + 0.6f, EffectNodePool::Kind::Particles);
     if (!fx) return;
-    tb::ParticleEmitter& trail = fx->AddParticles();
+    tb::ParticleEmitter& trail = *fx->particles;
     ConfigureSparks(trail, Juice(target->Color()));
     trail.speedMin = 0.1f;
     trail.speedMax = 0.6f;
@@ -368,14 +442,14 @@ void EffectController::CreateEffectRocket(Tile* source, Tile* destination,
     // a piece still settling after its swap or swaying as a hint does not change its length.
     const tb::Vec3 start = PieceHome(*source);
     const float lifetime = 30.f;  // ended earlier by the flight itself
-    if (tb::Node* smoke = MakeSpecialNode("RocketSmoke", start, lifetime)) {
+    if (tb::Node* smoke = MakeRocketNode("RocketSmoke", start, lifetime)) {
         smoke->AddSprite(std::string(kRocketSmoke));
         smoke->localScale = tb::Vec3::One() * 0.2f;
         smoke->SetActive(false);
         flight->smoke = smoke;
         flight->smokeLife = smoke->LifeToken();
     }
-    if (tb::Node* rocket = MakeSpecialNode("Rocket", start, lifetime)) {
+    if (tb::Node* rocket = MakeRocketNode("Rocket", start, lifetime)) {
         const TileColor color = source->Color();
         // Only the six piece colours have a rocket picture; others fly unseen.
         if (IsPieceColor(color)) rocket->AddSprite("rocket_" + std::string(TileColorName(color)));
@@ -482,7 +556,8 @@ void EffectController::LandRocket(const std::shared_ptr<RocketFlight>& flight) {
         .SetEase(tb::Ease::OutQuad);
     if (tb::Node* hit =
             MakeSpecialNode("RocketHit", destination->grid->node().WorldPosition(), 0.5f)) {
-        Flash(engine(), *hit, "fx_burst", Juice(destination->Color()), 0.3f, 1.7f, 0.35f);
+        Flash(spareNodes_, engine(), *hit, "fx_burst", Juice(destination->Color()), 0.3f, 1.7f,
+              0.35f);
     }
     // The turn and the new special's arrival end together; then the flow may go on.
     special_pieces::PieceRef turned = flight->destination;

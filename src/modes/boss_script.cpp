@@ -64,11 +64,24 @@ int ItemIndexOf(std::string_view key) {
 
 tb::Node* CloneAt(const tb::Node* source, tb::Node* parent, tb::Vec3 world) {
     if (!source || !parent) return nullptr;
+    if (EffectController* effects = EffectController::effectController) {
+        tb::Node* placed = effects->CopyOf(*source, *parent);
+        placed->SetWorldPosition(world);
+        return placed;
+    }
     std::unique_ptr<tb::Node> made = source->Clone();
     made->SetActive(true);
     tb::Node* placed = parent->AddChild(std::move(made));
     placed->SetWorldPosition(world);
     return placed;
+}
+
+// A copy made by CloneAt is done: back to the effects' spares when they are there, else destroyed.
+void EndCopy(tb::Node& copy) {
+    if (EffectController* effects = EffectController::effectController)
+        effects->GiveBackNode(copy);
+    else
+        copy.Destroy();
 }
 
 // A new piece for a blocker of this kind, in the colour of the piece it replaces.
@@ -211,11 +224,11 @@ tb::Routine BossScript::GoalSequence(std::string key, tb::Vec3 from, int goalInd
             .MovePath(*flying, from, middle, to, kFlightSeconds)
             .SetEase(tb::Ease::Linear)
             .OnComplete([flying, burstTemplate, parent, eng, to] {
-                flying->Destroy();
+                EndCopy(*flying);
                 if (tb::Node* hit = CloneAt(burstTemplate, parent, to)) {
                     if (hit->particles) hit->particles->Burst(16, eng->random());
                     eng->timers().After(
-                        1.f, [hit] { hit->Destroy(); }, hit);
+                        1.f, [hit] { EndCopy(*hit); }, hit);
                 }
             });
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "effects/effect_controller.h"
 #include "platform/engine.h"
 #include "platform/skeleton.h"
 #include "platform/timers.h"
@@ -177,8 +178,17 @@ void CharacterScript::UpgradeGlass() {
 }
 
 void CharacterScript::DestroyEffects() {
-    for (FlyingItem& item : listEffect)
-        if (!item.life.expired() && item.node) item.node->Destroy();
+    EffectController* effects = EffectController::effectController;
+    for (FlyingItem& item : listEffect) {
+        if (item.life.expired() || !item.node || item.node->IsDestroyed()) continue;
+        if (effects) {
+            // Its chime would not sound for a destroyed item; a spare must not keep it either.
+            if (IsAwake()) engine().timers().CancelOwner(*item.node);
+            effects->GiveBackNode(*item.node);
+        } else {
+            item.node->Destroy();
+        }
+    }
     // The nodes go at the end of the frame; keeping them listed would leave dangling entries.
     listEffect.clear();
 }

@@ -48,6 +48,17 @@ constexpr float kWinPopupWait = 1.5f;
 constexpr int kWinBursts = 15;
 constexpr float kWinBurstStep = 0.15f;
 constexpr float kWinBurstLife = 1.f;
+
+using SpareKind = EffectNodePool::Kind;
+
+// An effect node of the level's end is done: it goes back to the effects' spares when they are
+// there to take it, else it is destroyed.
+void EndEffectNode(tb::Node& node) {
+    if (EffectController* effects = EffectController::effectController)
+        effects->GiveBackNode(node);
+    else
+        node.Destroy();
+}
 constexpr float kWinSparkSize = 0.45f;
 constexpr float kWinSparkAlpha = 0.8f;
 constexpr float kWinSparkLife = 0.6f;
@@ -183,6 +194,9 @@ tb::Routine GamePlayController::SetTileTypeRoutine() {
     const int bonus = ManagerGame::MOVE;
     // A piece already chosen for a star that is still flying is not chosen again.
     std::vector<PieceRef> chosen;
+    chosen.reserve(static_cast<size_t>(std::max(bonus, 0)));
+    std::vector<Grid*> free;  // the plain pieces not chosen yet, gathered again for each move
+    if (mapController) free.reserve(mapController->gridList.size());
     const auto isChosen = [&chosen](const Tile* tile) {
         return std::any_of(chosen.begin(), chosen.end(),
                            [tile](const PieceRef& ref) { return ref.get() == tile; });
@@ -191,7 +205,7 @@ tb::Routine GamePlayController::SetTileTypeRoutine() {
         if (ManagerGame::MOVE > 0) --ManagerGame::MOVE;
         UpdateMoveDisplay();
         if (mapController) {
-            std::vector<Grid*> free;
+            free.clear();
             for (Grid* grid : mapController->gridList) {
                 const Tile* tile = grid ? grid->tile : nullptr;
                 if (tile && tile->Type() == TileType::match_object && !tile->isOnClearingProcess &&
@@ -215,10 +229,14 @@ tb::Routine GamePlayController::SetTileTypeRoutine() {
 void GamePlayController::CreateEffectStarEnd(Tile* tile) {
     if (SoundController::sound) SoundController::sound->Play(kClipBonusStar);
     tb::Node* parent = effectParent ? effectParent : &node();
-    tb::Node* star = parent->CreateChild("BonusStar");
+    EffectController* effects = EffectController::effectController;
+    tb::Node* star = effects ? effects->TakeSpareNode(*parent, "BonusStar", SpareKind::Sprite)
+                             : parent->CreateChild("BonusStar");
     star->sortingLayer = 50;
     star->sortingOrder = 20;
-    star->AddSprite("ui_star").size = {0.8f, 0.8f};
+    if (!star->sprite) star->AddSprite({});
+    star->sprite->picture = "ui_star";
+    star->sprite->size = {0.8f, 0.8f};
     star->SetWorldPosition(starStartPoint);
     const tb::Vec3 to = tile->node().WorldPosition();
     tb::Random& random = engine().random();
@@ -231,7 +249,7 @@ void GamePlayController::CreateEffectStarEnd(Tile* tile) {
         .MovePath(*star, starStartPoint, middle, to, kStarFlight)
         .SetEase(tb::Ease::Linear)
         .OnComplete([this, star, held = PieceRef(tile), grid] {
-            star->Destroy();
+            EndEffectNode(*star);
             // The piece may have left its cell meanwhile; then there is nothing to turn.
             Tile* tile = held.OnCell(grid);
             if (!tile || tile->Type() != TileType::match_object) return;
@@ -328,13 +346,21 @@ tb::Routine GamePlayController::WinEffectRoutine() {
         const int pick = random.Range(0, templates ? static_cast<int>(templates->size()) : 6);
         tb::Node* burst = nullptr;
         if (templates && (*templates)[static_cast<size_t>(pick)]) {
-            burst = parent->AddChild((*templates)[static_cast<size_t>(pick)]->Clone());
-            burst->SetActive(true);
+            const tb::Node& model = *(*templates)[static_cast<size_t>(pick)];
+            if (EffectController* effects = EffectController::effectController) {
+                burst = effects->CopyOf(model, *parent);
+            } else {
+                burst = parent->AddChild(model.Clone());
+                burst->SetActive(true);
+            }
         } else {
-            burst = parent->CreateChild("WinBurst");
+            EffectController* effects = EffectController::effectController;
+            burst = effects ? effects->TakeSpareNode(*parent, "WinBurst", SpareKind::Particles)
+                            : parent->CreateChild("WinBurst");
             burst->sortingLayer = 50;
             burst->sortingOrder = 30;
-            tb::ParticleEmitter& sparks = burst->AddParticles();
+            tb::ParticleEmitter& sparks =
+                burst->particles ? *burst->particles : burst->AddParticles();
             sparks.picture = "fx_spark";
             sparks.startColor = BurstColor(pick);
             sparks.speedMin = 2.f;
@@ -356,7 +382,7 @@ tb::Routine GamePlayController::WinEffectRoutine() {
             sparks.Burst(24, random);
         }
         engine().timers().After(
-            kWinBurstLife, [burst] { burst->Destroy(); }, burst);
+            kWinBurstLife, [burst] { EndEffectNode(*burst); }, burst);
     }
     if (textWin) {
         textWin->localScale = {0, 0, 0};

@@ -6,6 +6,7 @@
 
 #include "board/game_constants.h"
 #include "board/tile_data.h"
+#include "effects/effect_controller.h"
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
 #include "modes/character_script.h"
@@ -83,11 +84,7 @@ LoadModeGame::GoalDelivery LoadModeGame::StartGoalDelivery() {
     LoadModeGame* modes = SceneModes();
     if (!modes) return nullptr;
     modes->BeginGoalDelivery();
-    // A handle that outlives its scene must not reach into the next one's loader.
-    std::weak_ptr<const void> life = modes->node().LifeToken();
-    return GoalDelivery(static_cast<void*>(modes), [life](void* loader) {
-        if (!life.expired()) static_cast<LoadModeGame*>(loader)->EndGoalDelivery();
-    });
+    return GoalDelivery(modes, modes->node().LifeToken());
 }
 
 bool LoadModeGame::GoalDeliveriesPending() {
@@ -292,7 +289,14 @@ void LoadModeGame::CheckHaveOrderCandy(Tile* postile, size_t i, tb::Vec3 from) {
 tb::Node* LoadModeGame::MakeFlyingItem(size_t index, tb::Vec3 at) {
     if (index >= effect_Move_Color.size() || !effect_Move_Color[index] || !Order_Mode)
         return nullptr;
-    std::unique_ptr<tb::Node> made = effect_Move_Color[index]->Clone();
+    const tb::Node& model = *effect_Move_Color[index];
+    // Made on a spare node when it can be; it goes back to the spares when it is taken away.
+    if (EffectController* effects = EffectController::effectController) {
+        tb::Node* item = effects->CopyOf(model, *Order_Mode);
+        item->SetWorldPosition(at);
+        return item;
+    }
+    std::unique_ptr<tb::Node> made = model.Clone();
     if (!made) return nullptr;
     made->SetActive(true);
     tb::Node* item = Order_Mode->AddChild(std::move(made));

@@ -5,6 +5,7 @@
 // them; a served customer celebrates, walks off and the next in line takes its place. The level
 // is won when every order has been served.
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -104,11 +105,43 @@ class LoadModeGame : public tb::Component {
     void EndGoalDelivery() {
         if (pendingGoalDeliveries > 0) --pendingGoalDeliveries;
     }
-    // One delivery of the scene's mode loader, ended when the last copy of the handle goes. Kept
-    // in whatever carries the piece (a tween's completion, a delayed call, a routine), it ends
-    // once whichever way the carrier ends: the landing, a cancellation, its node going. Empty
-    // when the scene has no mode loader.
-    using GoalDelivery = std::shared_ptr<void>;
+    // One delivery of the scene's mode loader, ended when the handle goes. Kept in whatever
+    // carries the piece (a tween's completion, a delayed call, a routine), it ends once whichever
+    // way the carrier ends: the landing, a cancellation, its node going. Each copy counts as a
+    // delivery of its own until it goes, so a delivery is pending while any copy is held. Empty
+    // when the scene has no mode loader. Holds no shared count, so starting one allocates nothing.
+    class GoalDelivery {
+      public:
+        GoalDelivery() = default;
+        GoalDelivery(std::nullptr_t) {}
+        GoalDelivery(const GoalDelivery& other) : loader_(other.loader_), life_(other.life_) {
+            if (Live()) loader_->BeginGoalDelivery();
+        }
+        GoalDelivery(GoalDelivery&& other) noexcept
+            : loader_(std::exchange(other.loader_, nullptr)), life_(std::move(other.life_)) {}
+        GoalDelivery& operator=(GoalDelivery other) noexcept {
+            reset();
+            loader_ = std::exchange(other.loader_, nullptr);
+            life_ = std::move(other.life_);
+            return *this;
+        }
+        ~GoalDelivery() { reset(); }
+        void reset() {
+            // A handle that outlives its scene must not reach into the next one's loader.
+            if (Live()) loader_->EndGoalDelivery();
+            loader_ = nullptr;
+            life_.reset();
+        }
+        explicit operator bool() const { return loader_ != nullptr; }
+
+      private:
+        friend class LoadModeGame;
+        GoalDelivery(LoadModeGame* loader, std::weak_ptr<const void> life)
+            : loader_(loader), life_(std::move(life)) {}
+        bool Live() const { return loader_ && !life_.expired(); }
+        LoadModeGame* loader_ = nullptr;
+        std::weak_ptr<const void> life_;
+    };
     static GoalDelivery StartGoalDelivery();
     // True while the scene's mode loader has a delivery under way.
     static bool GoalDeliveriesPending();

@@ -60,7 +60,9 @@ void ShrinkSpin(Tile* piece, float seconds) {
 }
 
 // Runs `fn` on the board's clock; the board's node owns the call, so it ends with the level.
-void After(MapController* map, float seconds, std::function<void()> fn) {
+// Taken as it is (not as a std::function), so the delayed call holds its captures in place.
+template <class Fn>
+void After(MapController* map, float seconds, Fn fn) {
     if (!map->IsAwake()) {
         fn();
         return;

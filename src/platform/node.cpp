@@ -186,6 +186,17 @@ void Node::MarkDestroyedBelow() {
         n->destroyedBelow_ = true;
 }
 
+void Node::Revive() {
+    if (parent_ || ownerScene_) return;
+    auto clear = [](auto& self, Node& node) -> void {
+        node.destroyed_ = false;
+        node.destroyedBelow_ = false;
+        for (auto& child : node.children_)
+            self(self, *child);
+    };
+    clear(clear, *this);
+}
+
 void Node::MarkDestroyed() {
     destroyed_ = true;
     listChanged_ = true;

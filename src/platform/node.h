@@ -86,6 +86,8 @@ class Node {
     // Takes ownership and appends; the child's local transform is kept. Returns the child.
     Node* AddChild(std::unique_ptr<Node> child);
     Node* CreateChild(std::string name);
+    // Room for `count` children, so that appending that many allocates nothing.
+    void ReserveChildren(size_t count) { children_.reserve(count); }
     // Removes this node from its parent and hands it over (nullptr for a root).
     std::unique_ptr<Node> Detach();
     // Moves this node under another parent; keepWorldPosition keeps it where it is on screen.
@@ -99,6 +101,9 @@ class Node {
     // frame. A node outside any scene is only marked: whoever owns it drops it.
     void Destroy();
     bool IsDestroyed() const { return destroyed_; }
+    // Clears the destroyed mark of a node taken out of its tree before its scene removed it, and
+    // of its subtree, so that a pool can hand it out again as a new node. Only a detached node.
+    void Revive();
     // Expires when the node is gone; tweens and timers hold it to end quietly with their target.
     std::weak_ptr<const void> LifeToken() const { return life_; }
 

@@ -36,7 +36,98 @@ struct DepthGuard {
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
+// Freed routine frames by size. The game runs a few kinds of routine, each over and over, so a
+// short list of sizes with a handful of frames each is enough. Per thread: an engine and its
+// routines stay on the thread that made them.
+class FrameCache {
+  public:
+    FrameCache() = default;
+    FrameCache(const FrameCache&) = delete;
+    FrameCache& operator=(const FrameCache&) = delete;
+    ~FrameCache() {
+        gone = true;
+        for (Shelf& shelf : shelves_)
+            for (void* frame : shelf.frames)
+                ::operator delete(frame);
+    }
+
+    void* Take(std::size_t size) {
+        for (Shelf& shelf : shelves_) {
+            if (shelf.size != size) continue;
+            if (shelf.frames.empty()) break;
+            void* frame = shelf.frames.back();
+            shelf.frames.pop_back();
+            return frame;
+        }
+        return ::operator new(size);
+    }
+
+    void Give(void* frame, std::size_t size) noexcept {
+        try {
+            Shelf* shelf = nullptr;
+            for (Shelf& s : shelves_)
+                if (s.size == size) shelf = &s;
+            if (!shelf && shelves_.size() < kMaxSizes) {
+                shelves_.push_back({size, {}});
+                shelves_.back().frames.reserve(kFramesPerSize);
+                shelf = &shelves_.back();
+            }
+            if (shelf && shelf->frames.size() < kFramesPerSize) {
+                shelf->frames.push_back(frame);
+                return;
+            }
+        } catch (...) {
+        }
+        ::operator delete(frame);
+    }
+
+    // Set once this thread's cache is destroyed: frames freed later go straight back.
+    static thread_local bool gone;
+
+  private:
+    static constexpr std::size_t kMaxSizes = 32;
+    static constexpr std::size_t kFramesPerSize = 64;
+    struct Shelf {
+        std::size_t size = 0;
+        std::vector<void*> frames;
+    };
+    std::vector<Shelf> shelves_;
+};
+
+thread_local bool FrameCache::gone = false;
+
+FrameCache& Frames() {
+    thread_local FrameCache cache;
+    return cache;
+}
+
+// The address sanitizer finds a frame used after its routine ended only when it is really freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCacheFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kCacheFrames = false;
+#else
+constexpr bool kCacheFrames = true;
+#endif
+#else
+constexpr bool kCacheFrames = true;
+#endif
+
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    if (!kCacheFrames || FrameCache::gone) return ::operator new(size);
+    return Frames().Take(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (!kCacheFrames || FrameCache::gone) {
+        ::operator delete(frame);
+        return;
+    }
+    Frames().Give(frame, size);
+}
 
 Routines::Routines() = default;
 

@@ -23,6 +23,7 @@
 //   co_await other  runs another Routine inside this one and goes on when it has finished.
 // Ending a routine early (Stop, its owner gone, Clear, the Routines destroyed) destroys its
 // coroutine frame, so objects inside it are destroyed as if it had returned.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -55,6 +56,11 @@ class Routine {
         routine_detail::WaitState wait;
         coro::coroutine_handle<promise_type> child;   // the routine this one is awaiting, if any
         coro::coroutine_handle<promise_type> parent;  // the routine awaiting this one, if any
+
+        // Frames come from the freed frames of this thread's earlier routines of the same size,
+        // so that a routine started again and again allocates nothing after its first runs.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() {
             return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));

@@ -227,7 +227,11 @@ void TweenManager::Grow() {
     slotCount_ += kChunkSize;
     static_assert(kChunkSize == 64, "one word of live bits per chunk");
     liveBits_.push_back(0);
+    // Every slot has its path from the start, so a path tween on a slot never used for one before
+    // allocates nothing.
     paths_.resize(slotCount_);
+    for (uint32_t i = first; i < slotCount_; ++i)
+        paths_[i] = std::make_unique<Path>();
     // Every slot can be on the free list or the deferred list at most once, so reserving for
     // all of them keeps Update and Release from ever allocating.
     free_.reserve(slotCount_);

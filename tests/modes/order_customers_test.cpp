@@ -28,6 +28,11 @@ std::vector<GoalSpec> FiveColourOrders() {
             {"match_object", "blue", 4}};
 }
 
+// A flying item taken away is out of the scene: freed, or kept detached among the spare nodes.
+bool ItemGone(const std::weak_ptr<const void>& life, const tb::Node* item) {
+    return life.expired() || (!item->parent() && !item->scene());
+}
+
 std::string BubbleText(const CharacterScript& customer) {
     return customer.txtvalue ? customer.txtvalue->text : std::string("<none>");
 }
@@ -141,7 +146,7 @@ TEST(OrderCustomers, APieceFliesForOneSecondAndTheBubbleCountsDownWhenItLands) {
     // One piece of ten is a tenth served: the first of the four fill pictures.
     EXPECT_EQ(customer.Glass->Child(0)->sprite->picture, "order_glass_red_1");
     EXPECT_TRUE(customer.listEffect.empty());
-    EXPECT_TRUE(itemLife.expired());
+    EXPECT_TRUE(ItemGone(itemLife, item));
 }
 
 TEST(OrderCustomers, TwoPiecesInFlightCompleteTheOrderOnceAtTheFirstLanding) {
@@ -161,6 +166,7 @@ TEST(OrderCustomers, TwoPiecesInFlightCompleteTheOrderOnceAtTheFirstLanding) {
     EXPECT_EQ(yellow->_value, 0);
     ASSERT_EQ(yellow->listEffect.size(), 2u);
     std::weak_ptr<const void> second = yellow->listEffect[1].life;
+    const tb::Node* secondItem = yellow->listEffect[1].node;
 
     // The first landing shows the final count, takes both items away and completes the order:
     // the waiting customer moves up and the last goal joins the queue, once.
@@ -170,7 +176,7 @@ TEST(OrderCustomers, TwoPiecesInFlightCompleteTheOrderOnceAtTheFirstLanding) {
     EXPECT_TRUE(yellow->itemFinish->activeSelf());
     EXPECT_FALSE(yellow->textnumber->activeSelf());
     session.Frames(2);
-    EXPECT_TRUE(second.expired());
+    EXPECT_TRUE(ItemGone(second, secondItem));
     ASSERT_EQ(modes.listGoalCurrent.size(), 3u);
     EXPECT_EQ(modes.listGoalCurrent[2]->Key(), "red");
     EXPECT_EQ(modes.listGoalCurrent[2]->_id, 2);
