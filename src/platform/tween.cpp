@@ -227,11 +227,10 @@ void TweenManager::Grow() {
     slotCount_ += kChunkSize;
     static_assert(kChunkSize == 64, "one word of live bits per chunk");
     liveBits_.push_back(0);
-    // Every slot has its path from the start, so a path tween on a slot never used for one before
-    // allocates nothing.
+    // A slot holds a path only while it plays one; the paths of released slots wait in
+    // sparePaths_ (which has room for all of them) for the next path tween.
     paths_.resize(slotCount_);
-    for (uint32_t i = first; i < slotCount_; ++i)
-        paths_[i] = std::make_unique<Path>();
+    sparePaths_.reserve(slotCount_);
     // Every slot can be on the free list or the deferred list at most once, so reserving for
     // all of them keeps Update and Release from ever allocating.
     free_.reserve(slotCount_);
@@ -291,6 +290,7 @@ void TweenManager::Release(uint32_t index) {
     slot.onUpdate = nullptr;
     if (slot.target && !slot.life.expired()) --slot.target->tweenSlots_;
     slot.life.reset();
+    if (paths_[index]) sparePaths_.push_back(std::move(paths_[index]));
     slot.target = nullptr;
     free_.push_back(index);
 }
@@ -351,7 +351,14 @@ Tween TweenManager::MoveSpline(Node& node, std::span<const Vec3> points, float s
     if (!built.Build(points)) return {};
     Tween t = Make(Kind::Path, &node, seconds);
     uint32_t index = IndexOf(t.id());
-    if (!paths_[index]) paths_[index] = std::make_unique<Path>();
+    if (!paths_[index]) {
+        if (!sparePaths_.empty()) {
+            paths_[index] = std::move(sparePaths_.back());
+            sparePaths_.pop_back();
+        } else {
+            paths_[index] = std::make_unique<Path>();
+        }
+    }
     *paths_[index] = built;
     return t;
 }

@@ -164,10 +164,11 @@ class TweenManager {
     uint32_t NextLive(uint32_t index, uint32_t end) const;
 
     std::vector<std::unique_ptr<Slot[]>> chunks_;
-    std::vector<std::unique_ptr<Path>> paths_;  // by slot index, made for path tweens only
-    std::vector<uint32_t> free_;                // slot indices ready for reuse
-    std::vector<uint32_t> deferred_;            // slots ended during Update, freed when it returns
-    std::vector<uint64_t> liveBits_;            // one bit per slot, one word per chunk
+    std::vector<std::unique_ptr<Path>> paths_;       // by slot index, while a path tween plays
+    std::vector<std::unique_ptr<Path>> sparePaths_;  // of released slots, for the next ones
+    std::vector<uint32_t> free_;                     // slot indices ready for reuse
+    std::vector<uint32_t> deferred_;  // slots ended during Update, freed when it returns
+    std::vector<uint64_t> liveBits_;  // one bit per slot, one word per chunk
     uint32_t slotCount_ = 0;
     int liveCount_ = 0;
     uint32_t updateSerial_ = 0;
