@@ -29,6 +29,8 @@ namespace {
 
 // Most tweens the board runs at once (every piece turning, falling and bouncing together).
 constexpr int kMaxSimultaneousTweens = 1600;
+// A level's busiest moments keep about 150 calls pending at once.
+constexpr int kMaxSimultaneousTimers = 256;
 
 // The settling wait before a drop pass after a swap or a cascade, and after each pass.
 constexpr float kPhaseWait = 0.15f;
@@ -72,6 +74,7 @@ float GamePlayController::ScreenScale(float aspect) {
 
 void GamePlayController::Awake() {
     engine().tweens().Reserve(kMaxSimultaneousTweens);
+    engine().timers().Reserve(kMaxSimultaneousTimers);
     gamePlayController = this;
     if (IsIntroductionLevel(Contance::NUMBER_LEVEL) && introduce) {
         introduce->SetActive(true);

@@ -57,9 +57,7 @@ TimerId Timers::Schedule(float delay, float interval, int repeat, TimerFunction 
     if (!(interval > 0)) interval = 0;
     uint32_t index;
     if (free_.empty()) {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.push_back(std::make_unique<Slot>());
-        if (pendingBits_.size() * 64 < slots_.size()) pendingBits_.push_back(0);
+        index = AddSlot();
     } else {
         index = free_.back();
         free_.pop_back();
@@ -82,6 +80,32 @@ TimerId Timers::Schedule(float delay, float interval, int repeat, TimerFunction 
     else
         Push(entry);
     return MakeId(index, slot.generation);
+}
+
+uint32_t Timers::AddSlot() {
+    const auto index = static_cast<uint32_t>(slots_.size());
+    slots_.push_back(std::make_unique<Slot>());
+    if (pendingBits_.size() * 64 < slots_.size()) pendingBits_.push_back(0);
+    // Every slot is on the free list at most once, and pending in the heap or the incoming list
+    // once (cancelled entries are compacted away before they pile up).
+    free_.reserve(slots_.size());
+    return index;
+}
+
+void Timers::Reserve(int count) {
+    if (count <= static_cast<int>(slots_.size())) return;
+    const auto first = static_cast<uint32_t>(slots_.size());
+    slots_.reserve(static_cast<size_t>(count));
+    pendingBits_.reserve((static_cast<size_t>(count) + 63) / 64);
+    while (slots_.size() < static_cast<size_t>(count))
+        AddSlot();
+    // Handed out lowest first, as slots made one by one would be.
+    std::vector<uint32_t> fresh;
+    for (auto i = static_cast<uint32_t>(slots_.size()); i-- > first;)
+        fresh.push_back(i);
+    free_.insert(free_.begin(), fresh.begin(), fresh.end());
+    heap_.reserve(2 * static_cast<size_t>(count) + 64);
+    incoming_.reserve(static_cast<size_t>(count));
 }
 
 Timers::Slot* Timers::Find(TimerId id) const {

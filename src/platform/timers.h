@@ -50,6 +50,9 @@ class Timers {
     bool IsPending(TimerId id) const;
     int PendingCount() const { return pendingCount_; }
     void Clear();
+    // Makes room for `count` pending calls at once, so that scheduling up to that many allocates
+    // nothing. The calls get the same slots they would get without it.
+    void Reserve(int count);
 
     void Update(float dt);
     // Seconds of frame time this has been updated with.
@@ -70,6 +73,7 @@ class Timers {
     };
 
     TimerId Schedule(float delay, float interval, int repeat, TimerFunction fn, const Node* owner);
+    uint32_t AddSlot();
     Slot* Find(TimerId id) const;
     void Push(const Entry& entry);
     void End(uint32_t index);

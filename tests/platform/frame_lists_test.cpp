@@ -296,6 +296,47 @@ TEST(FrameAllocations, TweensTimersAndComponentsRunWithoutAllocating) {
     EXPECT_GT(fired, 30);
 }
 
+// Room made ahead for pending calls: scheduling within it allocates nothing, and the calls get
+// the same ids and run in the same order as on timers that grow one slot at a time, also when
+// slots freed before the reservation are still waiting to be reused.
+TEST(FrameAllocations, ReservedTimersAllocateNothingAndBehaveAsGrownOnes) {
+    struct Run {
+        std::vector<tb::TimerId> ids;
+        std::vector<int> fired;
+        int64_t allocations = 0;
+    };
+    auto play = [](bool reserve) {
+        Run run;
+        tb::Timers timers;
+        // Three calls come and go first, leaving their slots free.
+        for (int i = 0; i < 3; ++i)
+            timers.After(0.01f, [] {});
+        timers.Update(0.02f);
+        if (reserve) timers.Reserve(100);
+        run.fired.reserve(400);
+        run.ids.reserve(400);
+        const int64_t before = alloc_counter::Count();
+        for (int round = 0; round < 4; ++round) {
+            for (int i = 0; i < 90; ++i) {
+                const int tag = round * 100 + i;
+                run.ids.push_back(timers.After(0.05f * static_cast<float>((i * 7) % 11),
+                                               [&run, tag] { run.fired.push_back(tag); }));
+                if (i % 9 == 0) timers.Cancel(run.ids[run.ids.size() / 2]);
+            }
+            for (int f = 0; f < 40; ++f)
+                timers.Update(1.f / 60);
+        }
+        run.allocations = alloc_counter::Count() - before;
+        return run;
+    };
+    const Run grown = play(false);
+    const Run reserved = play(true);
+    EXPECT_EQ(reserved.ids, grown.ids);
+    EXPECT_EQ(reserved.fired, grown.fired);
+    EXPECT_GT(grown.allocations, 0);
+    EXPECT_EQ(reserved.allocations, 0);
+}
+
 // A shipped level at rest: the hint comes and goes, characters breathe; no frame allocates.
 TEST(FrameAllocations, AShippedLevelAtRestAllocatesNothing) {
     SessionOptions options;
