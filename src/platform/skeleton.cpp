@@ -1,8 +1,8 @@
 #include "platform/skeleton.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -150,8 +150,12 @@ Pose PoseOf(const TrackEntry& entry, Motion motion) {
 constexpr int kMaxStepsPerFrame = 1000;  // completions per track and frame, against runaways
 
 // Floats compared by their bits: a value written again only when it would read differently.
+// (memcpy rather than std::bit_cast, which the web build's library lacks.)
 bool Same(float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
 }
 bool Same(Vec2 a, Vec2 b) {
     return Same(a.x, b.x) && Same(a.y, b.y);
