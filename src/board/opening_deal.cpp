@@ -8,6 +8,7 @@
 #include "board/board_text.h"
 #include "board/game_constants.h"
 #include "board/pooling_manager.h"
+#include "board/tile_parts.h"
 #include "board/tile_spawner.h"
 #include "engine/map_controller.h"
 #include "pieces/tile.h"
@@ -18,59 +19,13 @@ namespace {
 using TileColor = TileData::TileColor;
 using TileModifierType = TileData::TileModifierType;
 
-// One of the six piece colours by its level-file name.
-std::optional<TileColor> PieceColor(std::string_view name) {
-    std::optional<TileColor> color = ParseTileColor(name);
-    if (!color || *color == TileColor::honey) return std::nullopt;
-    return color;
-}
-
-// Types whose pieces are re-dealt by swapping them for a piece of the new colour.
-bool IsRedealtByColour(std::string_view type) {
-    return type == "match_object" || type == "column_breaker" || type == "row_breaker" ||
-           type == "x_breaker" || type == "bomb_breaker" || type == "x_rainbow";
-}
-
-const tb::Node* TemplateOf(const TileSpawner& spawner, TileColor color) {
-    switch (color) {
-        case TileColor::blue:
-            return spawner.blueTemplate;
-        case TileColor::green:
-            return spawner.greenTemplate;
-        case TileColor::orange:
-            return spawner.orangeTemplate;
-        case TileColor::purple:
-            return spawner.purpleTemplate;
-        case TileColor::red:
-            return spawner.redTemplate;
-        case TileColor::yellow:
-            return spawner.yellowTemplate;
-        default:
-            return nullptr;
-    }
-}
-
 // The pool's lists in the order of the colours' values, the generic list last.
 std::array<std::vector<Tile*>*, 7> PoolLists(PoolingManager& pool) {
-    return {&pool.tileBlueList, &pool.tileGreenList,  &pool.tileBrownList, &pool.tilePurpleList,
-            &pool.tileRedList,  &pool.tileYellowList, &pool.tileList};
-}
-
-tb::Node* EnhanceNodeOf(const Tile& tile) {
-    if (tb::Node* enhance = tile.EnhanceNode()) return enhance;
-    return tile.node().Find("enhance");
-}
-
-tb::SpriteRenderer* EnhanceRenderOf(const Tile& tile) {
-    if (tile.enhanceRender) return tile.enhanceRender;
-    tb::Node* enhance = EnhanceNodeOf(tile);
-    return enhance ? enhance->sprite.get() : nullptr;
-}
-
-tb::SpriteRenderer* MainRenderOf(const Tile& tile) {
-    if (tile.mainRender) return tile.mainRender;
-    tb::Node* main = tile.node().Find("main");
-    return main ? main->sprite.get() : nullptr;
+    std::array<std::vector<Tile*>*, 7> lists{};
+    for (int c = 0; c < 6; ++c)
+        lists[static_cast<size_t>(c)] = pool.ColorList(static_cast<TileColor>(c));
+    lists[6] = &pool.tileList;
+    return lists;
 }
 
 }  // namespace
@@ -132,9 +87,9 @@ int OpeningDeal::TokenOf(Tile* tile, TileColor color, Where where) {
 bool OpeningDeal::Prepare(const std::vector<Entry>& entries) {
     if (!pool_ || pool_->tileSpawner != &spawner_ || !pool_->tilePooling) return false;
     for (const P_Color& color : Contance::LIST_COLOR)
-        if (!PieceColor(color.color)) return false;
+        if (!tile_parts::PieceColor(color.color)) return false;
     for (int c = 0; c < kGenericList; ++c) {
-        const tb::Node* pieceTemplate = TemplateOf(spawner_, static_cast<TileColor>(c));
+        const tb::Node* pieceTemplate = spawner_.ColourTemplate(static_cast<TileColor>(c));
         if (!pieceTemplate || !pieceTemplate->GetComponent<Tile>()) return false;
     }
     // The pieces already parked keep their places in the lists.
@@ -156,7 +111,8 @@ bool OpeningDeal::Prepare(const std::vector<Entry>& entries) {
                 if (other.grid == entry.grid && other.standing) return false;
             cell.standing = entry.grid->tile;
             cell.standingState = Save(*cell.standing);
-            cell.byColour = IsRedealtByColour(board_text::Trim(entry.object->type_Object));
+            cell.byColour =
+                tile_parts::IsRedealtByColour(board_text::Trim(entry.object->type_Object));
             if (cell.byColour) {
                 cell.token = TokenOf(cell.standing, cell.standing->Color(), Where::Cell);
                 tokens_.back().cell = static_cast<int>(cells_.size());
@@ -227,7 +183,7 @@ void OpeningDeal::Redeal(size_t index) {
     }
 
     // Every colour a round can draw is a piece colour, checked before the first round.
-    const TileColor color = PieceColor(colorName).value_or(TileColor::blue);
+    const TileColor color = tile_parts::PieceColor(colorName).value_or(TileColor::blue);
     Park(cell.token);
     const int fresh = Take(color);
     // The standing piece shows the checkers what the fresh one would be.
@@ -262,7 +218,7 @@ void OpeningDeal::Type(Tile& tile, const Token& token, bool onCell) {
     spawner_.SetTileMainRender(&tile, token.placedColor);
     // A cage once put on the overlay leaves its picture there, shown or not.
     if (token.caged) {
-        if (tb::SpriteRenderer* overlay = EnhanceRenderOf(tile))
+        if (tb::SpriteRenderer* overlay = tile_parts::EnhanceRenderOf(tile))
             overlay->picture = spawner_.iceCageSprite;
     }
     if (onCell) spawner_.SetTileEnhanceRender(&tile);
@@ -270,11 +226,11 @@ void OpeningDeal::Type(Tile& tile, const Token& token, bool onCell) {
 
 void OpeningDeal::ApplyParkedState(Tile& tile, const Token& token) {
     // What leaving a cell for the pool does to a piece (its last stay counts for all).
-    if (tb::Node* enhance = EnhanceNodeOf(tile)) {
+    if (tb::Node* enhance = tile.EnhanceNode()) {
         for (const auto& child : enhance->children())
             child->Destroy();
     }
-    if (tb::SpriteRenderer* overlay = EnhanceRenderOf(tile)) overlay->visible = false;
+    if (tb::SpriteRenderer* overlay = tile_parts::EnhanceRenderOf(tile)) overlay->visible = false;
     tile.grid = nullptr;
     tb::SkeletonAnimation* anim =
         tile.anim ? tile.anim : tile.node().GetComponent<tb::SkeletonAnimation>();
@@ -285,7 +241,7 @@ void OpeningDeal::ApplyParkedState(Tile& tile, const Token& token) {
     tile.node().localEulerAngles = {};
     const int list = ListOf(token.color);
     if (list != kGenericList) {
-        tb::SpriteRenderer* render = MainRenderOf(tile);
+        tb::SpriteRenderer* render = tile_parts::MainRenderOf(tile);
         const auto index = static_cast<size_t>(list);
         if (render && index < spawner_.matchObjectSprite.size())
             render->picture = spawner_.matchObjectSprite[index];

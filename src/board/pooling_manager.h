@@ -36,8 +36,6 @@ class PoolingManager : public tb::Component {
     Tile* GetTileFromPool();
     Tile* GetTileFromPool(TileData::TileType tileType);
     Tile* GetTileMatchObjectFromPool(TileData::TileColor tileColor);
-
-  private:
     // The list of a match colour; nullptr for honey and anything else.
     std::vector<Tile*>* ColorList(TileData::TileColor color);
 };

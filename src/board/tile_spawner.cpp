@@ -8,6 +8,7 @@
 #include "board/board_text.h"
 #include "board/game_constants.h"
 #include "board/pooling_manager.h"
+#include "board/tile_parts.h"
 #include "effects/effect_controller.h"
 #include "engine/interfaces.h"
 #include "engine/map_controller.h"
@@ -41,13 +42,6 @@ std::vector<std::string> Stages(std::string_view prefix, int count) {
     return names;
 }
 
-// One of the six piece colours by its level-file name.
-std::optional<TileColor> PieceColor(std::string_view name) {
-    std::optional<TileColor> color = ParseTileColor(name);
-    if (!color || *color == TileColor::honey) return std::nullopt;
-    return color;
-}
-
 // Types that come ready-coloured from the template of their colour.
 bool IsColouredTemplateType(std::string_view type) {
     return type == "match_object" || type == "row_breaker" || type == "column_breaker" ||
@@ -61,41 +55,8 @@ bool KeepsTemplatePicture(std::string_view type) {
            type == "x_breaker" || type == "bomb_breaker" || type == "x_rainbow";
 }
 
-// Types whose pieces are re-dealt by swapping them for a piece of the new colour.
-bool IsRedealtByColour(std::string_view type) {
-    return type == "match_object" || type == "column_breaker" || type == "row_breaker" ||
-           type == "x_breaker" || type == "bomb_breaker" || type == "x_rainbow";
-}
-
-tb::Node* MainNodeOf(const Tile& tile) {
-    if (tb::Node* main = tile.MainNode()) return main;
-    return tile.node().Find("main");
-}
-
-tb::Node* EnhanceNodeOf(const Tile& tile) {
-    if (tb::Node* enhance = tile.EnhanceNode()) return enhance;
-    return tile.node().Find("enhance");
-}
-
-tb::SpriteRenderer* MainRenderOf(const Tile& tile) {
-    if (tile.mainRender) return tile.mainRender;
-    tb::Node* main = MainNodeOf(tile);
-    return main ? main->sprite.get() : nullptr;
-}
-
-tb::SpriteRenderer* EnhanceRenderOf(const Tile& tile) {
-    if (tile.enhanceRender) return tile.enhanceRender;
-    tb::Node* enhance = EnhanceNodeOf(tile);
-    return enhance ? enhance->sprite.get() : nullptr;
-}
-
-tb::SkeletonAnimation* AnimOf(const Tile& tile) {
-    if (tile.anim) return tile.anim;
-    return tile.node().GetComponent<tb::SkeletonAnimation>();
-}
-
 void ShowPicture(const Tile& tile, const std::string& picture) {
-    if (tb::SpriteRenderer* render = MainRenderOf(tile)) {
+    if (tb::SpriteRenderer* render = tile_parts::MainRenderOf(tile)) {
         render->picture = picture;
         render->visible = true;
     }
@@ -111,7 +72,7 @@ void ShowPictureAt(const Tile& tile, const std::vector<std::string>& names, int 
 }
 
 void PlayAnimation(const Tile& tile, const char* name) {
-    if (tb::SkeletonAnimation* anim = AnimOf(tile)) anim->SetAnimation(0, name, true);
+    if (tb::SkeletonAnimation* anim = tile_parts::AnimOf(tile)) anim->SetAnimation(0, name, true);
 }
 
 // The stage of a piece worn down layer by layer: its count less one, never below 0.
@@ -182,31 +143,12 @@ void TileSpawner::MakeSpareCopies(int perTemplate) {
     // names none), the generic piece and the candy.
     std::vector<const tb::Node*> wanted;
     for (TileColor color : kColors) {
-        const bool used =
-            Contance::LIST_COLOR.empty() ||
-            std::any_of(Contance::LIST_COLOR.begin(), Contance::LIST_COLOR.end(),
-                        [&](const P_Color& level) { return PieceColor(level.color) == color; });
-        if (!used) continue;
-        switch (color) {
-            case TileColor::blue:
-                wanted.push_back(blueTemplate);
-                break;
-            case TileColor::green:
-                wanted.push_back(greenTemplate);
-                break;
-            case TileColor::orange:
-                wanted.push_back(orangeTemplate);
-                break;
-            case TileColor::purple:
-                wanted.push_back(purpleTemplate);
-                break;
-            case TileColor::red:
-                wanted.push_back(redTemplate);
-                break;
-            default:
-                wanted.push_back(yellowTemplate);
-                break;
-        }
+        const bool used = Contance::LIST_COLOR.empty() ||
+                          std::any_of(Contance::LIST_COLOR.begin(), Contance::LIST_COLOR.end(),
+                                      [&](const P_Color& level) {
+                                          return tile_parts::PieceColor(level.color) == color;
+                                      });
+        if (used) wanted.push_back(ColourTemplate(color));
     }
     wanted.push_back(tileTemplate);
     wanted.push_back(candyTemplate);
@@ -240,28 +182,9 @@ Tile* TileSpawner::CreateNewTile(Grid* grid, const P_Object& pObject, tb::Vec3 p
     if (type == "candy") {
         pieceTemplate = candyTemplate;
     } else if (IsColouredTemplateType(type)) {
-        std::optional<TileColor> color = PieceColor(colorName);
+        std::optional<TileColor> color = tile_parts::PieceColor(colorName);
         if (!color) return nullptr;
-        switch (*color) {
-            case TileColor::blue:
-                pieceTemplate = blueTemplate;
-                break;
-            case TileColor::green:
-                pieceTemplate = greenTemplate;
-                break;
-            case TileColor::orange:
-                pieceTemplate = orangeTemplate;
-                break;
-            case TileColor::purple:
-                pieceTemplate = purpleTemplate;
-                break;
-            case TileColor::red:
-                pieceTemplate = redTemplate;
-                break;
-            default:
-                pieceTemplate = yellowTemplate;
-                break;
-        }
+        pieceTemplate = ColourTemplate(*color);
     }
     tb::Node* parent = grid->dynamicComponents ? grid->dynamicComponents : &grid->node();
     Tile* tile = Instantiate(pieceTemplate, parent, position);
@@ -284,30 +207,28 @@ Tile* TileSpawner::CreateNewTile(TileData::TileType tileType) {
     return Instantiate(candyTemplate, nullptr, posInit);
 }
 
-Tile* TileSpawner::CreateNewMatchObjectTile(TileData::TileColor tileColor) {
-    const tb::Node* pieceTemplate = nullptr;
-    switch (tileColor) {
+const tb::Node* TileSpawner::ColourTemplate(TileColor color) const {
+    switch (color) {
         case TileColor::blue:
-            pieceTemplate = blueTemplate;
-            break;
+            return blueTemplate;
         case TileColor::green:
-            pieceTemplate = greenTemplate;
-            break;
+            return greenTemplate;
         case TileColor::orange:
-            pieceTemplate = orangeTemplate;
-            break;
+            return orangeTemplate;
         case TileColor::purple:
-            pieceTemplate = purpleTemplate;
-            break;
+            return purpleTemplate;
         case TileColor::red:
-            pieceTemplate = redTemplate;
-            break;
+            return redTemplate;
         case TileColor::yellow:
-            pieceTemplate = yellowTemplate;
-            break;
+            return yellowTemplate;
         default:
             return nullptr;
     }
+}
+
+Tile* TileSpawner::CreateNewMatchObjectTile(TileData::TileColor tileColor) {
+    const tb::Node* pieceTemplate = ColourTemplate(tileColor);
+    if (!pieceTemplate) return nullptr;
     return Instantiate(pieceTemplate, nullptr, posInit);
 }
 
@@ -358,14 +279,16 @@ void TileSpawner::ReSetTileData(Grid* grid, const P_Object& pObject) {
     const std::string_view type = board_text::Trim(pObject.type_Object);
 
     bool replaced = false;
-    if (std::optional<TileColor> color = PieceColor(colorName); color && IsRedealtByColour(type)) {
+    if (std::optional<TileColor> color = tile_parts::PieceColor(colorName);
+        color && tile_parts::IsRedealtByColour(type)) {
         Tile* old = grid->tile;
         // The parked piece must not carry this cell's overlay into its next use.
-        if (tb::Node* enhance = EnhanceNodeOf(*old)) {
+        if (tb::Node* enhance = old->EnhanceNode()) {
             for (const auto& child : enhance->children())
                 child->Destroy();
         }
-        if (tb::SpriteRenderer* overlay = EnhanceRenderOf(*old)) overlay->visible = false;
+        if (tb::SpriteRenderer* overlay = tile_parts::EnhanceRenderOf(*old))
+            overlay->visible = false;
         old->grid = nullptr;
         Tile* fresh = nullptr;
         if (PoolingManager* pool = PoolingManager::poolingManager) {
@@ -398,7 +321,7 @@ void TileSpawner::ReSetTileData(Grid* grid, const P_Object& pObject) {
 
 void TileSpawner::SetTranformTile(Tile* tile) {
     if (!tile) return;
-    if (tb::Node* main = MainNodeOf(*tile)) {
+    if (tb::Node* main = tile->MainNode()) {
         main->localPosition = {};
         main->localScale = tb::Vec3::One();
     }
@@ -492,7 +415,7 @@ void TileSpawner::SetTileMainRender(Tile* tile, std::string_view colorName) {
 
 void TileSpawner::SetTileEnhanceRender(Tile* tile) {
     if (!tile) return;
-    tb::Node* enhance = EnhanceNodeOf(*tile);
+    tb::Node* enhance = tile->EnhanceNode();
     if (tile->tileData.tileType == TileType::cow && cowTemplate && enhance &&
         enhance->ChildCount() == 0) {
         std::unique_ptr<tb::Node> cow = cowTemplate->Clone();
@@ -513,7 +436,7 @@ void TileSpawner::SetTileEnhanceRender(Tile* tile) {
             }
             break;
         case TileData::TileModifierType::ice_cage:
-            if (tb::SpriteRenderer* overlay = EnhanceRenderOf(*tile)) {
+            if (tb::SpriteRenderer* overlay = tile_parts::EnhanceRenderOf(*tile)) {
                 overlay->picture = iceCageSprite;
                 overlay->visible = true;
             }

@@ -30,6 +30,8 @@ class TileSpawner : public tb::Component {
     tb::Node* redTemplate = nullptr;
     tb::Node* purpleTemplate = nullptr;
     tb::Node* candyTemplate = nullptr;
+    // The plain piece template of one of the six piece colours; nullptr for honey.
+    const tb::Node* ColourTemplate(TileData::TileColor color) const;
     tb::Node* iceBlockTemplate = nullptr;  // overlay of a frozen piece
     std::vector<std::string> randomTileColorList;
     std::map<std::string, std::string> randomTileColorDict;
