@@ -282,6 +282,14 @@ tb::Node* EffectController::FindEffectsRoot() {
     return effectsRoot_;
 }
 
+std::unique_ptr<tb::Node> EffectController::TakeReady(std::vector<std::unique_ptr<tb::Node>>& ready,
+                                                      std::unique_ptr<tb::Node> (*make)()) {
+    if (ready.empty()) return make();
+    std::unique_ptr<tb::Node> node = std::move(ready.back());
+    ready.pop_back();
+    return node;
+}
+
 EffectController::Slot* EffectController::TakeSlot() {
     tb::Node* root = FindEffectsRoot();
     if (!root) return nullptr;
@@ -289,14 +297,7 @@ EffectController::Slot* EffectController::TakeSlot() {
         if (!slot.busy) return &slot;
     if (slots_.size() < kMaxSlots) {
         Slot slot;
-        std::unique_ptr<tb::Node> made;
-        if (!readySlots_.empty()) {
-            made = std::move(readySlots_.back());
-            readySlots_.pop_back();
-        } else {
-            made = MakeSlotNode();
-        }
-        slot.node = root->AddChild(std::move(made));
+        slot.node = root->AddChild(TakeReady(readySlots_, &MakeSlotNode));
         slot.splash = slot.node->Child(0);
         slots_.push_back(slot);
         return &slots_.back();

@@ -152,6 +152,9 @@ class EffectController : public tb::Component {
     // first needed, so that the first blasts of play make no nodes.
     static std::unique_ptr<tb::Node> MakeSlotNode();
     static std::unique_ptr<tb::Node> MakeFloaterNode();
+    // One of the nodes made ready at the opening, or a new one from make once they are used up.
+    static std::unique_ptr<tb::Node> TakeReady(std::vector<std::unique_ptr<tb::Node>>& ready,
+                                               std::unique_ptr<tb::Node> (*make)());
     std::vector<std::unique_ptr<tb::Node>> readySlots_;
     std::vector<std::unique_ptr<tb::Node>> readyFloaters_;
 

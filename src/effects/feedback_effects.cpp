@@ -52,14 +52,7 @@ EffectController::Floater* EffectController::TakeFloater() {
         if (!floater.node->activeSelf()) return &floater;
     if (floaters_.size() < kMaxFloatingPoints) {
         Floater floater;
-        std::unique_ptr<tb::Node> made;
-        if (!readyFloaters_.empty()) {
-            made = std::move(readyFloaters_.back());
-            readyFloaters_.pop_back();
-        } else {
-            made = MakeFloaterNode();
-        }
-        floater.node = root->AddChild(std::move(made));
+        floater.node = root->AddChild(TakeReady(readyFloaters_, &MakeFloaterNode));
         floaters_.push_back(floater);
         return &floaters_.back();
     }
