@@ -43,9 +43,10 @@ void Guarded(const char* what, Step&& step) {
     }
 }
 
-// Copies of each piece template made at the opening for the pools to hand out in play; a level
-// runs a colour's list dry only a few times.
-constexpr int kSpareCopiesPerTemplate = 3;
+// Copies of each piece template made at the opening for the pools to hand out in play: a colour
+// that comes up more than its share runs its list dry a few times in a level, up to about eight
+// (a level that drops candy keeps more candy spares, see MakeSpareCopies).
+constexpr int kSpareCopiesPerTemplate = 8;
 
 bool IsPlayable(const Grid* grid) {
     return grid && !grid->IsNull();

@@ -75,6 +75,16 @@ void PlayAnimation(const Tile& tile, const char* name) {
     if (tb::SkeletonAnimation* anim = tile_parts::AnimOf(tile)) anim->SetAnimation(0, name, true);
 }
 
+// A new piece gets the room its animations need ahead: a piece changes animation each time it
+// goes back to its pool, lands or changes kind, and that room is made once, while the level
+// opens, rather than in the middle of play.
+constexpr int kEntriesPerPiece = 3;  // the shown, the one replacing it, and one more that frame
+
+void ReadyForPlay(tb::Node& piece) {
+    if (auto* anim = piece.GetComponent<tb::SkeletonAnimation>())
+        anim->ReserveEntries(kEntriesPerPiece);
+}
+
 // The stage of a piece worn down layer by layer: its count less one, never below 0.
 int StageOf(const Tile& tile) {
     return tile.tileData.data > 0 ? tile.tileData.data - 1 : 0;
@@ -124,7 +134,10 @@ Tile* TileSpawner::Instantiate(const tb::Node* pieceTemplate, tb::Node* parent, 
         spare.copies.pop_back();
         break;
     }
-    if (!made) made = pieceTemplate->Clone();
+    if (!made) {
+        made = pieceTemplate->Clone();
+        ReadyForPlay(*made);
+    }
     made->SetActive(true);
     made->localEulerAngles = {};
     made->localScale = tb::Vec3::One();
@@ -152,6 +165,18 @@ void TileSpawner::MakeSpareCopies(int perTemplate) {
     }
     wanted.push_back(tileTemplate);
     wanted.push_back(candyTemplate);
+    // Candy dropped from above piles up until it reaches the bottom: twice as many copies.
+    const auto dropsCandy = [] {
+        return std::any_of(Contance::LIST_SPAWNTABLE.begin(), Contance::LIST_SPAWNTABLE.end(),
+                           [](const P_SpawnTable& entry) {
+                               return board_text::Trim(entry.type_SpawnTable) == "candy";
+                           }) ||
+               std::any_of(Contance::LIST_FORCEDSPAWNQUEUE.begin(),
+                           Contance::LIST_FORCEDSPAWNQUEUE.end(),
+                           [](const P_ForcedSpawnQueue& entry) {
+                               return board_text::Trim(entry.type_ForcedSpawnQueue) == "candy";
+                           });
+    };
     for (const tb::Node* pieceTemplate : wanted) {
         if (!pieceTemplate || !pieceTemplate->GetComponent<Tile>()) continue;
         auto known = std::find_if(spares_.begin(), spares_.end(), [&](const Spares& spare) {
@@ -161,8 +186,12 @@ void TileSpawner::MakeSpareCopies(int perTemplate) {
             spares_.push_back(Spares{pieceTemplate, {}});
             known = spares_.end() - 1;
         }
-        while (known->copies.size() < static_cast<size_t>(std::max(0, perTemplate)))
+        const int count =
+            pieceTemplate == candyTemplate && dropsCandy() ? 2 * perTemplate : perTemplate;
+        while (known->copies.size() < static_cast<size_t>(std::max(0, count))) {
             known->copies.push_back(pieceTemplate->Clone());
+            ReadyForPlay(*known->copies.back());
+        }
     }
 }
 

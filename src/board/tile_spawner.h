@@ -107,7 +107,8 @@ class TileSpawner : public tb::Component {
 
     // Copies each piece template a pool may need made ahead, so that a pool running dry in
     // play hands out one of them instead of copying its template then. A copy made ahead is
-    // what copying the template later gives: the templates never change.
+    // what copying the template later gives: the templates never change. A level that drops
+    // candy gets twice as many candy copies.
     void MakeSpareCopies(int perTemplate);
     size_t SpareCopies() const;
 

@@ -1,5 +1,6 @@
 #include "platform/resources.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -124,7 +125,34 @@ std::optional<fs::path> Resources::PicturePath(std::string_view name) const {
         {assetsDir_ / "art" / (plain + ".svg"), assetsDir_ / "art" / (plain + ".png")});
 }
 
+bool Resources::ListPictures() const {
+    if (assetsDir_.empty()) return false;
+    std::error_code ec;
+    fs::directory_iterator it(assetsDir_ / "art", ec);
+    if (ec) return false;
+    std::vector<std::string> names;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) return false;
+        const fs::path& path = it->path();
+        const fs::path extension = path.extension();
+        if (extension != ".svg" && extension != ".png") continue;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;  // as PicturePath's test, links followed
+        std::string stem = path.stem().string();
+        if (IsValidName(stem)) names.push_back(std::move(stem));
+    }
+    if (ec) return false;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    pictureNames_ = std::move(names);
+    return true;
+}
+
 bool Resources::HasPicture(std::string_view name) const {
+    if (listing_ == Listing::NotYet) listing_ = ListPictures() ? Listing::Listed : Listing::Failed;
+    // A name that may not be used goes the long way, to be refused (and logged) as before.
+    if (listing_ == Listing::Listed && IsValidName(name))
+        return std::binary_search(pictureNames_.begin(), pictureNames_.end(), name, std::less<>{});
     if (auto known = hasPicture_.find(name); known != hasPicture_.end()) return known->second;
     const bool found = PicturePath(name).has_value();
     hasPicture_.emplace(std::string(name), found);

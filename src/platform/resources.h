@@ -1,11 +1,13 @@
 #pragma once
 // The game's shipped files: the assets folder and the text, picture, sound and font resources in
 // it, reached by name. Names never leave the assets folder.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tb {
 
@@ -30,8 +32,10 @@ class Resources {
 
     // art/NAME.svg, else art/NAME.png.
     std::optional<std::filesystem::path> PicturePath(std::string_view name) const;
-    // Whether PicturePath(name) finds a picture, asked of the file system once per name: the
-    // shipped art does not change while the game runs, and pieces ask again and again.
+    // Whether PicturePath(name) finds a picture. The art folder is read once, on the first
+    // question (the shipped art does not change while the game runs): pieces ask again and
+    // again, for names never asked before as well, and an answer then costs no file system
+    // call and no allocation.
     bool HasPicture(std::string_view name) const;
     // sounds/NAME.wav, else sounds/NAME.ogg.
     std::optional<std::filesystem::path> SoundPath(std::string_view name) const;
@@ -48,7 +52,14 @@ class Resources {
 
     std::filesystem::path assetsDir_;
     std::map<std::string, std::string, std::less<>> overrides_;
+    // Reads the art folder's picture names into pictureNames_; false when it cannot be read.
+    bool ListPictures() const;
+
+    // Asked of the file system name by name when the art folder could not be read.
     mutable std::map<std::string, bool, std::less<>> hasPicture_;
+    mutable std::vector<std::string> pictureNames_;  // sorted; those with an .svg or a .png
+    enum class Listing : uint8_t { NotYet, Listed, Failed };
+    mutable Listing listing_ = Listing::NotYet;
 };
 
 }  // namespace tb

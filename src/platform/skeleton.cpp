@@ -207,6 +207,26 @@ void SkeletonAnimation::EntryAllocator<T>::deallocate(T* p, std::size_t n) noexc
     ::operator delete(p);
 }
 
+void SkeletonAnimation::ReserveEntries(int entries) {
+    if (entries <= 0) return;
+    if (!entryBlocks_) entryBlocks_ = std::make_shared<EntryBlocks>();
+    EntryBlocks& blocks = *entryBlocks_;
+    const auto wanted = static_cast<std::size_t>(entries);
+    // Room to hand back every block at once, so that handing one back never grows the list.
+    if (blocks.spare.capacity() < wanted + 1) blocks.spare.reserve(wanted + 1);
+    if (blocks.spare.size() < wanted) {
+        // Entries made and dropped at once leave their blocks in the spare list (the spare
+        // ones first, then new): the block's size is the one only the shared pointer's own
+        // allocation knows.
+        std::vector<std::shared_ptr<TrackEntry>> made;
+        made.reserve(wanted);
+        while (made.size() < wanted)
+            made.push_back(
+                std::allocate_shared<TrackEntry>(EntryAllocator<TrackEntry>(entryBlocks_)));
+    }
+    if (tracks_.capacity() == 0) tracks_.reserve(1);
+}
+
 std::shared_ptr<TrackEntry> SkeletonAnimation::MakeEntry(int track, std::string name,
                                                          bool loop) const {
     if (!entryBlocks_) entryBlocks_ = std::make_shared<EntryBlocks>();
