@@ -78,11 +78,23 @@ void PlayAnimation(const Tile& tile, const char* name) {
 // A new piece gets the room its animations need ahead: a piece changes animation each time it
 // goes back to its pool, lands or changes kind, and that room is made once, while the level
 // opens, rather than in the middle of play.
+// Its pictures' names get room for the longest a piece is given (a colour's fountain stage,
+// a colour sugar), so that changing kind does not grow them either.
 constexpr int kEntriesPerPiece = 3;  // the shown, the one replacing it, and one more that frame
+constexpr size_t kPictureNameRoom = 40;
 
 void ReadyForPlay(tb::Node& piece) {
-    if (auto* anim = piece.GetComponent<tb::SkeletonAnimation>())
-        anim->ReserveEntries(kEntriesPerPiece);
+    const Tile* tile = piece.GetComponent<Tile>();
+    tb::Node* main = tile ? tile->MainNode() : nullptr;
+    // The animation is the piece's own or, failing that, its main part's.
+    auto* anim = piece.GetComponent<tb::SkeletonAnimation>();
+    if (!anim && main) anim = main->GetComponent<tb::SkeletonAnimation>();
+    if (anim) anim->ReserveEntries(kEntriesPerPiece);
+    if (tile) {
+        for (tb::SpriteRenderer* render :
+             {tile_parts::MainRenderOf(*tile), tile_parts::EnhanceRenderOf(*tile)})
+            if (render) render->picture.reserve(kPictureNameRoom);
+    }
 }
 
 // The stage of a piece worn down layer by layer: its count less one, never below 0.

@@ -38,10 +38,27 @@ struct DepthGuard {
 
 // Freed routine frames by size. The game runs a few kinds of routine, each over and over, so a
 // short list of sizes with a handful of frames each is enough. Per thread: an engine and its
-// routines stay on the thread that made them.
+// routines stay on the thread that made them. Sizes are rounded up to a whole number of slots,
+// so that routines of nearly the same size share frames, and the small sizes are stocked when
+// the cache is made: short routines (a counter, a wait) are started by the dozen at once, and
+// the first of each kind then takes a frame made ahead instead of one made mid-play.
 class FrameCache {
   public:
-    FrameCache() = default;
+    FrameCache() {
+        try {
+            shelves_.reserve(kMaxSizes);
+            for (std::size_t size = kSlot; size <= kStockedUpTo; size += kSlot) {
+                shelves_.push_back({size, {}});
+                Shelf& shelf = shelves_.back();
+                shelf.frames.reserve(kFramesPerSize);
+                const std::size_t stock = std::min(kFramesPerSize, kStockBytes / size);
+                while (shelf.frames.size() < stock)
+                    shelf.frames.push_back(::operator new(size));
+            }
+        } catch (...) {
+            // Short of memory: frames are then made as they are needed.
+        }
+    }
     FrameCache(const FrameCache&) = delete;
     FrameCache& operator=(const FrameCache&) = delete;
     ~FrameCache() {
@@ -51,7 +68,10 @@ class FrameCache {
                 ::operator delete(frame);
     }
 
+    static std::size_t Rounded(std::size_t size) { return (size + kSlot - 1) / kSlot * kSlot; }
+
     void* Take(std::size_t size) {
+        size = Rounded(size);
         for (Shelf& shelf : shelves_) {
             if (shelf.size != size) continue;
             if (shelf.frames.empty()) break;
@@ -63,6 +83,7 @@ class FrameCache {
     }
 
     void Give(void* frame, std::size_t size) noexcept {
+        size = Rounded(size);
         try {
             Shelf* shelf = nullptr;
             for (Shelf& s : shelves_)
@@ -87,6 +108,10 @@ class FrameCache {
   private:
     static constexpr std::size_t kMaxSizes = 32;
     static constexpr std::size_t kFramesPerSize = 64;
+    static constexpr std::size_t kSlot = 64;
+    // Sizes up to this one are stocked with up to kStockBytes of frames each (28 KiB in all).
+    static constexpr std::size_t kStockedUpTo = 256;
+    static constexpr std::size_t kStockBytes = 8192;
     struct Shelf {
         std::size_t size = 0;
         std::vector<void*> frames;
