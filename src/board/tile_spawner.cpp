@@ -90,10 +90,11 @@ void ReadyForPlay(tb::Node& piece) {
     auto* anim = piece.GetComponent<tb::SkeletonAnimation>();
     if (!anim && main) anim = main->GetComponent<tb::SkeletonAnimation>();
     if (anim) anim->ReserveEntries(kEntriesPerPiece);
+    // The copy's own parts, found as it finds them when it wakes: until then its part pointers
+    // are still the template's.
     if (tile) {
-        for (tb::SpriteRenderer* render :
-             {tile_parts::MainRenderOf(*tile), tile_parts::EnhanceRenderOf(*tile)})
-            if (render) render->picture.reserve(kPictureNameRoom);
+        for (tb::Node* part : {main, tile->EnhanceNode()})
+            if (part && part->sprite) part->sprite->picture.reserve(kPictureNameRoom);
     }
 }
 

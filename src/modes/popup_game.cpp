@@ -57,6 +57,10 @@ void ShowToggle(tb::Toggle* toggle, std::string_view picture) {
 void PopupGame::Start() {
     Reset();
     tb::Preferences& prefs = engine().prefs();
+    // What the level's end writes gets its room now, not in the middle of the end.
+    for (const std::string& key :
+         {std::string("hlevel"), LevelKey("Level"), LevelKey("BestScore"), LevelKey("NumberStar")})
+        prefs.Reserve(key);
     // A switch never set yet counts as on: a new player hears the game.
     const bool music = prefs.GetString("MUSIC", kOn) == kOn;
     const bool sound = prefs.GetString("SOUND", kOn) == kOn;

@@ -100,6 +100,7 @@ void Preferences::Open() {
     if (result == OpenResult::Damaged) {
         db_.reset();
         values_.clear();
+        pending_ = 0;
         std::string moveProblem;
         if (!MoveAside(moveProblem)) {
             GoMemoryOnly("Saved preferences at " + path_ + " cannot be used (" + reason +
@@ -130,6 +131,7 @@ void Preferences::Open() {
 Preferences::OpenResult Preferences::TryOpen(std::string& reason) {
     db_.reset();
     values_.clear();
+    pending_ = 0;
     readOnly_ = false;
     const bool inMemory = path_ == kMemory;
     if (!inMemory) {
@@ -285,21 +287,21 @@ Preferences::OpenResult Preferences::Load(std::string& reason) {
                     ++skipped;
                     break;
                 }
-                values_.insert_or_assign(std::move(key), Value(static_cast<int>(number)));
+                values_.insert_or_assign(std::move(key), Entry{Value(static_cast<int>(number))});
                 break;
             }
             case SQLITE_FLOAT:
                 values_.insert_or_assign(
                     std::move(key),
-                    Value(static_cast<float>(sqlite3_column_double(rows.get(), 1))));
+                    Entry{Value(static_cast<float>(sqlite3_column_double(rows.get(), 1)))});
                 break;
             case SQLITE_TEXT: {
                 const auto* text =
                     reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 1));
                 values_.insert_or_assign(
                     std::move(key),
-                    Value(std::string(text,
-                                      static_cast<size_t>(sqlite3_column_bytes(rows.get(), 1)))));
+                    Entry{Value(std::string(
+                        text, static_cast<size_t>(sqlite3_column_bytes(rows.get(), 1))))});
                 break;
             }
             default:
@@ -346,6 +348,7 @@ bool Preferences::MoveAside(std::string& reason) {
 void Preferences::GoMemoryOnly(const std::string& message, const std::string& reason) {
     db_.reset();
     values_.clear();
+    pending_ = 0;
     notSaved_ = reason;
     log::error(message);
 }
@@ -356,7 +359,9 @@ bool Preferences::IsPersistent() const {
 
 const Preferences::Value* Preferences::Find(std::string_view key) const {
     auto found = values_.find(key);
-    return found == values_.end() ? nullptr : &found->second;
+    if (found == values_.end() || std::holds_alternative<std::monostate>(found->second.value))
+        return nullptr;
+    return &found->second.value;
 }
 
 int Preferences::GetInt(std::string_view key, int def) const {
@@ -384,13 +389,20 @@ bool Preferences::HasKey(std::string_view key) const {
 void Preferences::Set(std::string_view key, Value value) {
     auto found = values_.find(key);
     if (found == values_.end()) {
-        values_.emplace(std::string(key), std::move(value));
+        found = values_.emplace(std::string(key), Entry{std::move(value)}).first;
     } else {
         // The same value again is already saved or waiting to be: a flush after it costs nothing.
-        if (found->second == value) return;
-        found->second = std::move(value);
+        if (found->second.value == value) return;
+        found->second.value = std::move(value);
     }
-    if (pending_.find(key) == pending_.end()) pending_.emplace(key);
+    if (!found->second.pending) {
+        found->second.pending = true;
+        ++pending_;
+    }
+}
+
+void Preferences::Reserve(std::string_view key) {
+    if (values_.find(key) == values_.end()) values_.emplace(std::string(key), Entry{});
 }
 
 void Preferences::SetInt(std::string_view key, int value) {
@@ -406,7 +418,7 @@ void Preferences::SetString(std::string_view key, std::string_view value) {
 bool Preferences::Flush() {
     // Without a writable file nothing is saved; that was logged when the store was opened.
     if (!IsPersistent()) return false;
-    if (pending_.empty()) return true;
+    if (pending_ == 0) return true;
 
     sqlite3* db = db_.get();
     auto fail = [&](const std::string& what) {
@@ -424,8 +436,9 @@ bool Preferences::Flush() {
         Statement insert =
             Prepare(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", rc);
         if (rc != SQLITE_OK) return fail(Describe(db, rc));
-        for (const std::string& key : pending_) {
-            const Value& value = values_.at(key);
+        for (const auto& [key, entry] : values_) {
+            if (!entry.pending) continue;
+            const Value& value = entry.value;
             sqlite3_bind_text(insert.get(), 1, key.data(), static_cast<int>(key.size()),
                               SQLITE_STATIC);
             if (const int* number = std::get_if<int>(&value)) {
@@ -445,7 +458,9 @@ bool Preferences::Flush() {
     }
     rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(Describe(db, rc));
-    pending_.clear();
+    for (auto& [key, entry] : values_)
+        entry.pending = false;
+    pending_ = 0;
     flushFailureLogged_ = false;
     return true;
 }

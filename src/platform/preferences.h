@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -37,6 +36,11 @@ class Preferences {
 
     bool HasKey(std::string_view key) const;
 
+    // Makes room for key ahead, so that its first write later allocates nothing (a level's
+    // end writes its results in the middle of play). The key stays unset: it reads as the
+    // default, HasKey says false and nothing is saved for it until it is written.
+    void Reserve(std::string_view key);
+
     // Writes every change since the last flush in one transaction. False when they could not be
     // saved (they are kept and tried again on the next flush).
     bool Flush();
@@ -57,7 +61,12 @@ class Preferences {
     const std::string& Path() const { return path_; }
 
   private:
-    using Value = std::variant<int, float, std::string>;
+    // Held room for a key not written yet (see Reserve) is the empty alternative.
+    using Value = std::variant<std::monostate, int, float, std::string>;
+    struct Entry {
+        Value value;
+        bool pending = false;  // changed since the last flush
+    };
     struct DbCloser {
         void operator()(sqlite3* db) const;
     };
@@ -78,8 +87,10 @@ class Preferences {
     bool flushFailureLogged_ = false;  // one log line per run of failed flushes
     std::filesystem::path damagedCopy_;
     std::string notSaved_;
-    std::map<std::string, Value, std::less<>> values_;
-    std::set<std::string, std::less<>> pending_;
+    // Changes waiting for a flush are marked in place, so that writing a key known already
+    // allocates nothing.
+    std::map<std::string, Entry, std::less<>> values_;
+    int pending_ = 0;  // entries marked pending
 };
 
 }  // namespace tb

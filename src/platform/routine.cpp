@@ -154,7 +154,13 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
     Frames().Give(frame, size);
 }
 
-Routines::Routines() = default;
+// Room for the routines of a busy moment (a level's end starts dozens at once), so that the
+// list does not grow in the middle of one.
+constexpr size_t kRecordsAhead = 128;
+
+Routines::Routines() {
+    records_.reserve(kRecordsAhead);
+}
 
 Routines::~Routines() {
     Clear();
