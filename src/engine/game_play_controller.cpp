@@ -31,6 +31,8 @@ namespace {
 constexpr int kMaxSimultaneousTweens = 1600;
 // A level's busiest moments keep about 150 calls pending at once.
 constexpr int kMaxSimultaneousTimers = 256;
+// The level's end keeps a handful of its routines followed at once.
+constexpr size_t kLevelEndRoutines = 16;
 
 // The settling wait before a drop pass after a swap or a cascade, and after each pass.
 constexpr float kPhaseWait = 0.15f;
@@ -75,6 +77,7 @@ float GamePlayController::ScreenScale(float aspect) {
 void GamePlayController::Awake() {
     engine().tweens().Reserve(kMaxSimultaneousTweens);
     engine().timers().Reserve(kMaxSimultaneousTimers);
+    levelEndRoutines_.reserve(kLevelEndRoutines);
     gamePlayController = this;
     if (IsIntroductionLevel(Contance::NUMBER_LEVEL) && introduce) {
         introduce->SetActive(true);

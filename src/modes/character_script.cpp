@@ -34,6 +34,8 @@ constexpr float kGlassWobbleScale = 1.15f;
 constexpr float kGlassWobbleTime = 0.12f;
 constexpr float kGlassPopFrom = 0.4f;
 constexpr float kGlassPopTime = 0.3f;
+constexpr int kEntriesAhead = 4;     // the shown, its replacement, a queued idle, one more
+constexpr size_t kFlyingAhead = 16;  // pieces on their way to one order at once
 
 }  // namespace
 
@@ -50,6 +52,10 @@ void CharacterScript::Awake() {
     txtvalue = textnumber && textnumber->text ? textnumber->text.get() : nullptr;
     itemFinish = node().Find("Bubble/Done");
     if (skeAnimation) timeWin = skeAnimation->Duration("win");
+    // An order's animations change as it walks in, is served and leaves, and the pieces flying
+    // to it are followed: room for both is made now, not while it is served.
+    if (skeAnimation) skeAnimation->ReserveEntries(kEntriesAhead);
+    listEffect.reserve(kFlyingAhead);
 }
 
 void CharacterScript::SetValue(int value) {

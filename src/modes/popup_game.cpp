@@ -607,6 +607,8 @@ void BuildLevelEnd(tb::Node& root, GamePlayController& flow, CountStarLevel& cou
     girlAnimation->skeletonName = "girl";
     girlAnimation->picturePrefix = "char_girl";
     girlAnimation->size = {2.4f, 3.2f};
+    // She jumps, then dances on a second track, at the won level's end.
+    girlAnimation->ReserveEntries(3, 2);
     girl->SetActive(false);
     flow.littleGirlske = girlAnimation;
     flow.effectParent = root.Find("Effects");

@@ -4,8 +4,14 @@ namespace tb {
 
 AudioBackend::~AudioBackend() = default;
 
+NullAudio::NullAudio() {
+    oneShots_.reserve(kKeptOneShots);
+}
+
 void NullAudio::PlayOneShot(std::string_view clip, float volume) {
     if (effectsMuted_ || clip.empty()) return;
+    if (oneShots_.size() >= kKeptOneShots)
+        oneShots_.erase(oneShots_.begin(), oneShots_.begin() + kKeptOneShots / 2);
     oneShots_.push_back({std::string(clip), volume});
 }
 

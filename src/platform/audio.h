@@ -34,6 +34,8 @@ class NullAudio : public AudioBackend {
         bool operator==(const OneShot&) const = default;
     };
 
+    NullAudio();
+
     void PlayOneShot(std::string_view clip, float volume) override;
     void SetEffectsMuted(bool muted) override { effectsMuted_ = muted; }
 
@@ -46,7 +48,10 @@ class NullAudio : public AudioBackend {
     bool MusicMuted() const { return musicMuted_; }
     bool MusicPlaying() const { return musicPlaying_; }
 
-    // One-shots that were heard (played while the effects were not muted), oldest first.
+    // One-shots that were heard (played while the effects were not muted), oldest first: the
+    // latest kKeptOneShots at least. The log's room is made once, so that a long game neither
+    // grows it nor allocates for it while it plays; when it is full, its older half goes.
+    static constexpr size_t kKeptOneShots = 1024;
     const std::vector<OneShot>& OneShots() const { return oneShots_; }
     void ClearOneShots() { oneShots_.clear(); }
 

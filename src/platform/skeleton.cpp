@@ -207,7 +207,7 @@ void SkeletonAnimation::EntryAllocator<T>::deallocate(T* p, std::size_t n) noexc
     ::operator delete(p);
 }
 
-void SkeletonAnimation::ReserveEntries(int entries) {
+void SkeletonAnimation::ReserveEntries(int entries, int tracks) {
     if (entries <= 0) return;
     if (!entryBlocks_) entryBlocks_ = std::make_shared<EntryBlocks>();
     EntryBlocks& blocks = *entryBlocks_;
@@ -224,7 +224,8 @@ void SkeletonAnimation::ReserveEntries(int entries) {
             made.push_back(
                 std::allocate_shared<TrackEntry>(EntryAllocator<TrackEntry>(entryBlocks_)));
     }
-    if (tracks_.capacity() == 0) tracks_.reserve(1);
+    if (tracks > 0 && tracks_.capacity() < static_cast<std::size_t>(tracks))
+        tracks_.reserve(static_cast<std::size_t>(tracks));
 }
 
 std::shared_ptr<TrackEntry> SkeletonAnimation::MakeEntry(int track, std::string name,

@@ -132,9 +132,9 @@ class alignas(64) SkeletonAnimation : public Component {
     void ClearTrack(int track);
     void ClearTracks();
     // Makes room ahead for `entries` entries alive at once (a replaced entry lives on until
-    // the next frame's look has moved off it), and for one track: the first animations played
-    // then allocate nothing. Nothing changes what plays.
-    void ReserveEntries(int entries);
+    // the next frame's look has moved off it), and for `tracks` tracks: the first animations
+    // played then allocate nothing. Nothing changes what plays.
+    void ReserveEntries(int entries, int tracks = 1);
 
     // The entry the track plays or holds; empty name / nullptr / 0 for an empty track.
     std::shared_ptr<TrackEntry> Current(int track = 0) const;
