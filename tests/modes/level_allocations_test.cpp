@@ -78,9 +78,9 @@ TEST(LevelAllocations, AWholeLevelPlayedByHintsAllocatesLittleAfterItsOpening) {
     // Before the opening made these ready, play made about 0.16 allocations a frame, some 250
     // on this level, nearly all of them for the pieces, pools, routines, saved results and sound
     // log. What is left (about 60) comes from the effects' node pools, the particles and the
-    // scene's lists at the busiest moments of the end; the pieces' first animations or picture
-    // names alone would bring back about a hundred.
-    EXPECT_LE(played.afterOpening, 100) << "over " << played.frames << " frames";
+    // scene's lists at the busiest moments of the end; the pieces' first animations alone
+    // bring back about 20.
+    EXPECT_LE(played.afterOpening, 70) << "over " << played.frames << " frames";
 }
 
 }  // namespace
