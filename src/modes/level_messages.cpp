@@ -66,7 +66,7 @@ std::string GoalLeftWords(const LoadModeGame* modes) {
     }
 }
 
-std::string WinHeadline(int stars) {
+std::string_view WinHeadline(int stars) {
     switch (stars) {
         case 3:
             return "Sweet perfection!";

@@ -2,6 +2,7 @@
 // What the player is told about a level in words: its goal when it opens, what was left of it
 // when the moves ran out, and the win popup's headline.
 #include <string>
+#include <string_view>
 
 class LoadModeGame;
 
@@ -13,7 +14,7 @@ std::string GoalWords();
 std::string GoalLeftWords(const LoadModeGame* modes);
 
 // The win popup's headline for the stars earned. Every win reads as one, 0 stars too.
-std::string WinHeadline(int stars);
+std::string_view WinHeadline(int stars);
 
 // The picture that stands for the level's mode (its goal icon on the banner).
 std::string ModeIcon();

@@ -439,6 +439,10 @@ void LoadModeGame::SetGlassFirst(tb::Node* glass, std::string_view key) {
     if (!glass) return;
     tb::Node* image = glass->Child(0);
     tb::Node* extra = glass->Child(1);
+    // The glass fills stage by stage as the order is served: its pictures' names get their
+    // room now (the longest stage name has fewer than 40 characters).
+    for (tb::Node* part : {image, extra})
+        if (part && part->sprite) part->sprite->picture.reserve(40);
     const std::string* look = nullptr;
     if (key == "honey") look = &honeyCup;
     if (key == "yogurt") look = &yogurtCup;

@@ -1,5 +1,7 @@
 #include "modes/popup_game.h"
 
+#include <charconv>
+
 #include <string>
 
 #include "board/game_constants.h"
@@ -29,6 +31,20 @@ constexpr std::string_view kOff = "OFF";
 
 int Coins(tb::Preferences& prefs) {
     return prefs.GetInt("coins", 0);
+}
+
+// The win popup's headline: made with the popups, written when the level is won.
+constexpr std::string_view kHeadline = "Headline";
+constexpr float kHeadlineY = -1.55f;
+// Room for the longest headline or score line, made with the popups so that the win writes its
+// words without allocating.
+constexpr size_t kLineRoom = 48;
+
+// "words" followed by the number, written into the text's own room.
+void WriteNumbered(std::string& text, std::string_view words, int number) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text.assign(words).append(digits, end);
 }
 
 std::string LevelKey(std::string_view prefix) {
@@ -78,6 +94,10 @@ void PopupGame::Start() {
             dialog->localPosition = {0, kOffScreenY, 0};
         }
     if (panelPopup) panelPopup->SetActive(false);
+    for (tb::TextRenderer* text : {score, bestScore})
+        if (text) text->text.reserve(kLineRoom);
+    if (tb::Node* headline = LineOf(dialogWin, kHeadline, kHeadlineY); headline && headline->text)
+        headline->text->text.reserve(kLineRoom);
     for (tb::Node* star : {star1, star2, star3})
         if (star) star->SetActive(false);
 }
@@ -180,13 +200,17 @@ void PopupGame::Win() {
     CheckTitleAndScore();
     Open(dialogWin, kDialogSlideTime, false);
     CheckStars();
-    ShowLine(dialogWin, "Headline",
-             WinHeadline(CountStarLevel::StarsFor(Contance::SCORE, Contance::SCORES)), -1.55f);
+    ShowLine(dialogWin, kHeadline,
+             WinHeadline(CountStarLevel::StarsFor(Contance::SCORE, Contance::SCORES)), kHeadlineY);
 }
 
-void PopupGame::ShowLine(tb::Node* dialog, std::string_view name, const std::string& words,
-                         float y) {
-    if (!dialog) return;
+void PopupGame::ShowLine(tb::Node* dialog, std::string_view name, std::string_view words, float y) {
+    tb::Node* line = LineOf(dialog, name, y);
+    if (line && line->text) line->text->text.assign(words);
+}
+
+tb::Node* PopupGame::LineOf(tb::Node* dialog, std::string_view name, float y) {
+    if (!dialog) return nullptr;
     tb::Node* line = dialog->Find(name);
     if (!line) {
         line = dialog->CreateChild(std::string(name));
@@ -198,7 +222,7 @@ void PopupGame::ShowLine(tb::Node* dialog, std::string_view name, const std::str
         text.color = tb::Color::Rgb(0xffe066);
         text.outline = tb::Color::Rgb(0x5a2a12, 0.95f);
     }
-    if (line->text) line->text->text = words;
+    return line;
 }
 
 void PopupGame::CheckTitleAndScore() {
@@ -209,8 +233,8 @@ void PopupGame::CheckTitleAndScore() {
         prefs.SetInt(bestKey, Contance::SCORE);
         prefs.Flush();
     }
-    if (score) score->text = "Your score: " + std::to_string(Contance::SCORE);
-    if (bestScore) bestScore->text = "Best score: " + std::to_string(prefs.GetInt(bestKey, 0));
+    if (score) WriteNumbered(score->text, "Your score: ", Contance::SCORE);
+    if (bestScore) WriteNumbered(bestScore->text, "Best score: ", prefs.GetInt(bestKey, 0));
 }
 
 void PopupGame::CheckStars() {

@@ -71,7 +71,9 @@ class PopupGame : public tb::Component {
     void Win();
     void Lose();
     // A line of words on a dialog, made on its first use.
-    void ShowLine(tb::Node* dialog, std::string_view name, const std::string& words, float y);
+    void ShowLine(tb::Node* dialog, std::string_view name, std::string_view words, float y);
+    // The dialog's line of that name, made when missing.
+    tb::Node* LineOf(tb::Node* dialog, std::string_view name, float y);
     void BeforeLose();
     void Button_Yes_BuyMove();
     void Button_Close_BuyMove();
