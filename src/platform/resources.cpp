@@ -6,6 +6,8 @@
 #include <iterator>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "platform/log.h"
 
 namespace tb {
@@ -79,7 +81,15 @@ bool Resources::CheckName(std::string_view name, std::string_view what) {
     return false;
 }
 
-Resources::Resources(fs::path assetsDir) : assetsDir_(std::move(assetsDir)) {}
+// Room for the picture names asked in a game (pieces, characters and effects ask a few hundred).
+constexpr size_t kAskedNames = 512;
+constexpr size_t kAskedTextRoom = 16 * 1024;
+
+Resources::Resources(fs::path assetsDir) : assetsDir_(std::move(assetsDir)) {
+    asked_.reserve(kAskedNames);
+    askedText_.reserve(kAskedTextRoom);
+    probe_.reserve(assetsDir_.native().size() + 128);
+}
 
 std::optional<fs::path> Resources::FirstExisting(std::initializer_list<fs::path> candidates) const {
     for (const fs::path& candidate : candidates) {
@@ -125,37 +135,33 @@ std::optional<fs::path> Resources::PicturePath(std::string_view name) const {
         {assetsDir_ / "art" / (plain + ".svg"), assetsDir_ / "art" / (plain + ".png")});
 }
 
-bool Resources::ListPictures() const {
+bool Resources::ProbePicture(std::string_view name) const {
     if (assetsDir_.empty()) return false;
-    std::error_code ec;
-    fs::directory_iterator it(assetsDir_ / "art", ec);
-    if (ec) return false;
-    std::vector<std::string> names;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) return false;
-        const fs::path& path = it->path();
-        const fs::path extension = path.extension();
-        if (extension != ".svg" && extension != ".png") continue;
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError)) continue;  // as PicturePath's test, links followed
-        std::string stem = path.stem().string();
-        if (IsValidName(stem)) names.push_back(std::move(stem));
+    probe_.assign(assetsDir_.native()).append("/art/").append(name);
+    const size_t stem = probe_.size();
+    for (const char* extension : {".svg", ".png"}) {
+        probe_.resize(stem);
+        probe_.append(extension);
+        // Links are followed, as PicturePath's test follows them.
+        struct stat info {};
+        if (::stat(probe_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return true;
     }
-    if (ec) return false;
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    pictureNames_ = std::move(names);
-    return true;
+    return false;
 }
 
 bool Resources::HasPicture(std::string_view name) const {
-    if (listing_ == Listing::NotYet) listing_ = ListPictures() ? Listing::Listed : Listing::Failed;
-    // A name that may not be used goes the long way, to be refused (and logged) as before.
-    if (listing_ == Listing::Listed && IsValidName(name))
-        return std::binary_search(pictureNames_.begin(), pictureNames_.end(), name, std::less<>{});
-    if (auto known = hasPicture_.find(name); known != hasPicture_.end()) return known->second;
-    const bool found = PicturePath(name).has_value();
-    hasPicture_.emplace(std::string(name), found);
+    auto at =
+        std::lower_bound(asked_.begin(), asked_.end(), name,
+                         [this](const Asked& a, std::string_view n) { return AskedName(a) < n; });
+    if (at != asked_.end() && AskedName(*at) == name) return at->found;
+    // A name that may not be used is refused (and logged) once, as PicturePath refuses it.
+    const bool found = CheckName(name, "picture") && ProbePicture(name);
+    Asked asked;
+    asked.offset = static_cast<uint32_t>(askedText_.size());
+    asked.length = static_cast<uint32_t>(name.size());
+    asked.found = found;
+    askedText_.append(name);
+    asked_.insert(at, asked);
     return found;
 }
 

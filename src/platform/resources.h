@@ -32,10 +32,10 @@ class Resources {
 
     // art/NAME.svg, else art/NAME.png.
     std::optional<std::filesystem::path> PicturePath(std::string_view name) const;
-    // Whether PicturePath(name) finds a picture. The art folder is read once, on the first
-    // question (the shipped art does not change while the game runs): pieces ask again and
-    // again, for names never asked before as well, and an answer then costs no file system
-    // call and no allocation.
+    // Whether PicturePath(name) finds a picture, asked of the file system once per name: the
+    // shipped art does not change while the game runs, and pieces ask again and again. The
+    // answers are kept in room made with the resources, so that a name asked for the first
+    // time in play allocates nothing either (while the room lasts: about 500 names).
     bool HasPicture(std::string_view name) const;
     // sounds/NAME.wav, else sounds/NAME.ogg.
     std::optional<std::filesystem::path> SoundPath(std::string_view name) const;
@@ -52,14 +52,23 @@ class Resources {
 
     std::filesystem::path assetsDir_;
     std::map<std::string, std::string, std::less<>> overrides_;
-    // Reads the art folder's picture names into pictureNames_; false when it cannot be read.
-    bool ListPictures() const;
+    // Whether art/NAME.svg or art/NAME.png is a file, for a valid name, looked up through a
+    // path built in probe_.
+    bool ProbePicture(std::string_view name) const;
 
-    // Asked of the file system name by name when the art folder could not be read.
-    mutable std::map<std::string, bool, std::less<>> hasPicture_;
-    mutable std::vector<std::string> pictureNames_;  // sorted; those with an .svg or a .png
-    enum class Listing : uint8_t { NotYet, Listed, Failed };
-    mutable Listing listing_ = Listing::NotYet;
+    // The picture names asked so far with their answers: the names end to end in one text,
+    // the entries sorted by name.
+    struct Asked {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        bool found = false;
+    };
+    std::string_view AskedName(const Asked& asked) const {
+        return std::string_view(askedText_).substr(asked.offset, asked.length);
+    }
+    mutable std::string askedText_;
+    mutable std::vector<Asked> asked_;
+    mutable std::string probe_;
 };
 
 }  // namespace tb

@@ -1,9 +1,8 @@
-// A shipped level played through, by hints, from the end of its opening to its end popup: what the
-// opening makes ready (spare pieces and their animation entries and picture names, the art
-// folder's names, the routines' frames and records, the saved keys the end writes, the sound
-// log's room) keeps play and the level's end from allocating for the pieces, the pools, the
-// routines, the saved results or the sound log. What still allocates is counted per caller and
-// must not come back for the callers this covers.
+// A shipped level played through, by hints, from the end of its opening to its end popup: what
+// is made ready ahead (spare pieces with room for their animation entries and picture names,
+// the pictures' answers, the routines' frames and records, the saved keys the end writes, the
+// sound log's room, the popup's lines) keeps play and the level's end from allocating for them.
+// What is left is bounded close to today's figure, so that any of them coming back shows.
 #define ALLOC_COUNTER_COUNT_ONLY
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Room made ahead of play: what the engine layer makes ready once (the art folder's names, held
+// Room made ahead of play: what the engine layer makes ready once (the pictures' answers, held
 // keys of the saved store, animation entries, routine frames and records, the sound log) answers
 // and behaves as before, and afterwards costs no heap allocation.
 #define ALLOC_COUNTER_COUNT_ONLY
@@ -30,7 +30,7 @@ void WriteFile(const fs::path& path) {
 
 // --- pictures ----------------------------------------------------------------------------------
 
-TEST(ReadyAhead, PicturesAreAnsweredFromOneReadingOfTheArtFolder) {
+TEST(ReadyAhead, PicturesAreAskedOnceAndNewNamesCostNothing) {
     TempDir dir("ready-pictures");
     const fs::path assets = dir.path() / "assets";
     WriteFile(assets / "art" / "piece_blue.svg");
@@ -57,7 +57,7 @@ TEST(ReadyAhead, PicturesAreAnsweredFromOneReadingOfTheArtFolder) {
             << c.name;
     }
 
-    // Names never asked before, found or not, cost nothing once the folder has been read.
+    // Names never asked before, found or not, are kept in the room made with the resources.
     const std::string fresh[] = {"piece_blue_binhthuong_long_name", "piece_blue_column",
                                  "another_missing_picture_name"};
     const int64_t before = alloc_counter::Count();
