@@ -18,6 +18,20 @@
 
 namespace {
 
+// The address sanitizer's build frees every routine frame for real, to catch one used after its
+// end: there the routines' frames are counted too.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFramesCached = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFramesCached = false;
+#else
+constexpr bool kFramesCached = true;
+#endif
+#else
+constexpr bool kFramesCached = true;
+#endif
+
 Grid::Direction DirectionBetween(const Grid& from, const Grid& to) {
     const int dc = to.Column() - from.Column(), dr = to.Row() - from.Row();
     if (dc > 0) return Grid::RIGHT;
@@ -79,6 +93,7 @@ TEST(LevelAllocations, AWholeLevelPlayedByHintsAllocatesLittleAfterItsOpening) {
     // log. What is left (about 60) comes from the effects' node pools, the particles and the
     // scene's lists at the busiest moments of the end; the pieces' first animations alone
     // bring back about 20.
+    if (!kFramesCached) GTEST_SKIP() << "routine frames are not cached in this build";
     EXPECT_LE(played.afterOpening, 70) << "over " << played.frames << " frames";
 }
 
