@@ -75,10 +75,6 @@ void Scene::Gather(Node& node, size_t oldStart) {
     node.listChanged_ = false;
 }
 
-namespace {
-constexpr size_t kPrefetchAhead = 6;
-}  // namespace
-
 void Scene::UpdateComponents(float dt) {
     if (treeChanged_) {
         treeChanged_ = false;
@@ -114,9 +110,6 @@ void Scene::UpdateComponents(float dt) {
     bool dropped = false;
     for (size_t i = 0; i < count; ++i) {
         if (passAsleep_[i]) continue;
-        // The components lie scattered in memory: asking for those a few places ahead early
-        // keeps the walk from waiting on each in turn.
-        if (i + kPrefetchAhead < count) __builtin_prefetch(pass_[i + kPrefetchAhead]);
         Component* c = pass_[i];
         if (!c->started_ || !c->enabled) continue;
         // While nothing changed since the gathering, every gathered node is active and alive.
