@@ -629,8 +629,8 @@ void BuildLevelEnd(tb::Node& root, GamePlayController& flow, CountStarLevel& cou
     girl->sortingOrder = 10;
     auto* girlAnimation = girl->AddComponent<tb::SkeletonAnimation>();
     girlAnimation->skeletonName = "girl";
-    girlAnimation->picturePrefix = "char_girl";
-    girlAnimation->size = {2.4f, 3.2f};
+    girlAnimation->SetPicturePrefix("char_girl");
+    girlAnimation->SetSize({2.4f, 3.2f});
     // She jumps, then dances on a second track, at the won level's end.
     girlAnimation->ReserveEntries(3, 2);
     girl->SetActive(false);
