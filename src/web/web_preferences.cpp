@@ -82,8 +82,9 @@ void Preferences::Open() {
     if (parsed.ok) {
         values_.clear();
         for (auto& entry : parsed.values)
-            std::visit([&](auto& v) { values_.insert_or_assign(entry.first, Value(std::move(v))); },
-                       entry.second);
+            std::visit(
+                [&](auto& v) { values_.insert_or_assign(entry.first, Entry{Value(std::move(v))}); },
+                entry.second);
         if (parsed.skipped > 0)
             log::warn("Saved preferences at " + path_ + ": " + std::to_string(parsed.skipped) +
                       " entries of an unknown kind were left out");
@@ -110,6 +111,7 @@ void Preferences::Open() {
 void Preferences::GoMemoryOnly(const std::string& message, const std::string& reason) {
     readOnly_ = true;
     values_.clear();
+    pending_ = 0;
     notSaved_ = reason;
     log::error(message);
 }
@@ -120,7 +122,9 @@ bool Preferences::IsPersistent() const {
 
 const Preferences::Value* Preferences::Find(std::string_view key) const {
     auto found = values_.find(key);
-    return found == values_.end() ? nullptr : &found->second;
+    if (found == values_.end() || std::holds_alternative<std::monostate>(found->second.value))
+        return nullptr;
+    return &found->second.value;
 }
 
 int Preferences::GetInt(std::string_view key, int def) const {
@@ -148,12 +152,19 @@ bool Preferences::HasKey(std::string_view key) const {
 void Preferences::Set(std::string_view key, Value value) {
     auto found = values_.find(key);
     if (found == values_.end()) {
-        values_.emplace(std::string(key), std::move(value));
+        found = values_.emplace(std::string(key), Entry{std::move(value)}).first;
     } else {
-        if (found->second == value) return;
-        found->second = std::move(value);
+        if (found->second.value == value) return;
+        found->second.value = std::move(value);
     }
-    if (pending_.find(key) == pending_.end()) pending_.emplace(key);
+    if (!found->second.pending) {
+        found->second.pending = true;
+        ++pending_;
+    }
+}
+
+void Preferences::Reserve(std::string_view key) {
+    if (values_.find(key) == values_.end()) values_.emplace(std::string(key), Entry{});
 }
 
 void Preferences::SetInt(std::string_view key, int value) {
@@ -168,12 +179,18 @@ void Preferences::SetString(std::string_view key, std::string_view value) {
 
 bool Preferences::Flush() {
     if (!IsPersistent()) return false;
-    if (pending_.empty()) return true;
+    if (pending_ == 0) return true;
     // The entry is one document: every key is written, so a flush is whole or not at all.
     web::PrefMap all;
-    for (const auto& entry : values_)
-        std::visit([&](const auto& v) { all.insert_or_assign(entry.first, web::PrefValue(v)); },
-                   entry.second);
+    // Keys only held in reserve have nothing to write.
+    for (const auto& [key, entry] : values_) {
+        if (const int* number = std::get_if<int>(&entry.value))
+            all.insert_or_assign(key, web::PrefValue(*number));
+        else if (const float* real = std::get_if<float>(&entry.value))
+            all.insert_or_assign(key, web::PrefValue(*real));
+        else if (const std::string* text = std::get_if<std::string>(&entry.value))
+            all.insert_or_assign(key, web::PrefValue(*text));
+    }
     if (!tb_store_write(path_.c_str(), web::PrefsText(all).c_str())) {
         if (!flushFailureLogged_) {
             log::error("Saved preferences at " + path_ +
@@ -182,7 +199,9 @@ bool Preferences::Flush() {
         }
         return false;
     }
-    pending_.clear();
+    for (auto& [key, entry] : values_)
+        entry.pending = false;
+    pending_ = 0;
     flushFailureLogged_ = false;
     return true;
 }
