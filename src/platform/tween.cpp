@@ -22,27 +22,38 @@ enum class TweenManager::Kind : uint8_t {
     Delay,
 };
 
-struct TweenManager::Slot {
-    SmallFunction<void()> onComplete;
-    std::function<void(float)> onUpdate;
-    std::weak_ptr<const void> life;  // of the target or owner, when there is one
+// What a tween's every step reads and writes, kept together and apart from its callbacks so that
+// stepping a tween touches as few memory lines as can be. The callbacks live beside, in Calls.
+struct alignas(64) TweenManager::Slot {
     Node* target = nullptr;          // Value and Delay only read it (as their owner)
+    std::weak_ptr<const void> life;  // of the target or owner, when there is one
     double elapsed = 0;              // in the delay, then in the current play
-    Vec3 from;
-    Vec3 to;  // RotateAround: the offset until the start, then the end angles
     float duration = 0;
-    float delay = 0;
-    float speed = 0;  // MoveAtSpeed
-    uint32_t generation = 0;
-    uint32_t bornSerial = 0;  // the Update during which it was made
     int loops = 1;
-    int play = 0;  // index of the current play
+    int play = 0;                   // index of the current play
+    EaseFunction easeFn = nullptr;  // the curve of `ease`, chosen when the ease is set
     Kind kind = Kind::Delay;
     Ease ease = kDefaultEase;
     LoopType loopType = LoopType::Restart;
     bool alive = false;
     bool started = false;
     bool hasFrom = false;
+    bool hasOnUpdate = false;  // the per-frame callback is set
+    Vec3 from;
+    Vec3 to;  // RotateAround: the offset until the start, then the end angles
+    float delay = 0;
+    float speed = 0;  // MoveAtSpeed
+    uint32_t generation = 0;
+};
+
+struct TweenManager::Calls {
+    SmallFunction<void()> onComplete;
+    std::function<void(float)> onUpdate;
+};
+
+struct TweenManager::Chunk {
+    Slot slots[kChunkSize];
+    Calls calls[kChunkSize];
 };
 
 // A centripetal Catmull-Rom curve, sampled once into a table of distance along the curve so
@@ -159,13 +170,20 @@ float SafeSeconds(float seconds) {
 }  // namespace
 
 inline TweenManager::Slot& TweenManager::SlotAt(uint32_t index) const {
-    return chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
+    return chunks_[index >> kChunkBits]->slots[index & (kChunkSize - 1)];
+}
+
+inline TweenManager::Calls& TweenManager::CallsAt(uint32_t index) const {
+    return chunks_[index >> kChunkBits]->calls[index & (kChunkSize - 1)];
 }
 
 // --- handle ------------------------------------------------------------------------------
 
 Tween& Tween::SetEase(Ease ease) {
-    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) slot->ease = ease;
+    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) {
+        slot->ease = ease;
+        slot->easeFn = EaseFunctionOf(ease);
+    }
     return *this;
 }
 
@@ -184,12 +202,16 @@ Tween& Tween::SetLoops(int count, LoopType type) {
 }
 
 Tween& Tween::OnComplete(SmallFunction<void()> fn) {
-    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) slot->onComplete = std::move(fn);
+    if (manager_ && manager_->Find(id_)) manager_->CallsAt(IndexOf(id_)).onComplete = std::move(fn);
     return *this;
 }
 
 Tween& Tween::OnUpdate(std::function<void(float)> fn) {
-    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) slot->onUpdate = std::move(fn);
+    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) {
+        auto& onUpdate = manager_->CallsAt(IndexOf(id_)).onUpdate;
+        onUpdate = std::move(fn);
+        slot->hasOnUpdate = static_cast<bool>(onUpdate);
+    }
     return *this;
 }
 
@@ -222,11 +244,12 @@ void TweenManager::Reserve(int count) {
 }
 
 void TweenManager::Grow() {
-    chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
+    chunks_.push_back(std::make_unique<Chunk>());
     uint32_t first = slotCount_;
     slotCount_ += kChunkSize;
     static_assert(kChunkSize == 64, "one word of live bits per chunk");
     liveBits_.push_back(0);
+    bornBits_.push_back(0);
     // A slot holds a path only while it plays one; the paths of released slots wait in
     // sparePaths_ (which has room for all of them) for the next path tween.
     paths_.resize(slotCount_);
@@ -263,11 +286,16 @@ Tween TweenManager::Make(Kind kind, Node* target, float seconds) {
     slot.duration = SafeSeconds(seconds);
     slot.delay = 0;
     slot.speed = 0;
-    slot.bornSerial = updating_ ? updateSerial_ : updateSerial_ - 1;
+    if (updating_) {
+        // Made by a callback of this Update: it starts advancing in the next one.
+        bornBits_[index >> kChunkBits] |= uint64_t{1} << (index & (kChunkSize - 1));
+        anyBorn_ = true;
+    }
     slot.loops = 1;
     slot.play = 0;
     slot.kind = kind;
     slot.ease = kDefaultEase;
+    slot.easeFn = EaseFunctionOf(kDefaultEase);
     slot.loopType = LoopType::Restart;
     slot.alive = true;
     MarkLive(index, true);
@@ -283,11 +311,13 @@ void TweenManager::Release(uint32_t index) {
         return;
     }
     Slot& slot = SlotAt(index);
+    Calls& calls = CallsAt(index);
     // Move the callbacks out first: destroying their captures may call back into the manager.
-    auto onComplete = std::move(slot.onComplete);
-    auto onUpdate = std::move(slot.onUpdate);
-    slot.onComplete = nullptr;
-    slot.onUpdate = nullptr;
+    auto onComplete = std::move(calls.onComplete);
+    auto onUpdate = std::move(calls.onUpdate);
+    calls.onComplete = nullptr;
+    calls.onUpdate = nullptr;
+    slot.hasOnUpdate = false;
     if (slot.target && !slot.life.expired()) --slot.target->tweenSlots_;
     slot.life.reset();
     if (paths_[index]) sparePaths_.push_back(std::move(paths_[index]));
@@ -301,6 +331,19 @@ void TweenManager::MarkLive(uint32_t index, bool live) {
         liveBits_[index >> kChunkBits] |= bit;
     else
         liveBits_[index >> kChunkBits] &= ~bit;
+}
+
+uint32_t TweenManager::NextDue(uint32_t index, uint32_t end) const {
+    while (index < end) {
+        const uint32_t word = index >> kChunkBits;
+        const uint64_t bits = (liveBits_[word] & ~bornBits_[word]) >> (index & (kChunkSize - 1));
+        if (bits) {
+            const uint32_t found = index + static_cast<uint32_t>(std::countr_zero(bits));
+            return found < end ? found : UINT32_MAX;
+        }
+        index = (word + 1) << kChunkBits;
+    }
+    return UINT32_MAX;
 }
 
 uint32_t TweenManager::NextLive(uint32_t index, uint32_t end) const {
@@ -406,7 +449,9 @@ Tween TweenManager::Value(float from, float to, float seconds, std::function<voi
     slot.from = Vec3{from, 0, 0};
     slot.to = Vec3{to, 0, 0};
     slot.hasFrom = true;
-    slot.onUpdate = std::move(onUpdate);
+    auto& calls = CallsAt(IndexOf(t.id())).onUpdate;
+    calls = std::move(onUpdate);
+    slot.hasOnUpdate = static_cast<bool>(calls);
     return t;
 }
 
@@ -478,14 +523,15 @@ void TweenManager::Clear() {
 void TweenManager::Update(float dt) {
     if (updating_) return;  // a callback calling Update again would step tweens twice
     updating_ = true;
-    ++updateSerial_;
     if (!(dt > 0)) dt = 0;
     uint32_t count = slotCount_;  // tweens made from callbacks land beyond or are born now
-    for (uint32_t i = NextLive(0, count); i != UINT32_MAX; i = NextLive(i + 1, count)) {
-        Slot& slot = SlotAt(i);
-        if (slot.alive && slot.bornSerial != updateSerial_) Step(slot, i, dt);
-    }
+    for (uint32_t i = NextDue(0, count); i != UINT32_MAX; i = NextDue(i + 1, count))
+        Step(SlotAt(i), i, dt);
     updating_ = false;
+    if (anyBorn_) {
+        std::fill(bornBits_.begin(), bornBits_.end(), 0);
+        anyBorn_ = false;
+    }
     // Indexing rather than iterating: freeing runs callback destructors that may end tweens.
     for (size_t i = 0; i < deferred_.size(); ++i)
         Release(deferred_[i]);
@@ -508,9 +554,9 @@ void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
         if (slot.elapsed + kTimeEpsilon < duration) {
             float progress = static_cast<float>(slot.elapsed / duration);
             bool forward = slot.loopType == LoopType::Restart || slot.play % 2 == 0;
-            float eased = EaseValue(slot.ease, forward ? progress : 1 - progress);
+            float eased = slot.easeFn(forward ? progress : 1 - progress);
             Apply(slot, index, eased);
-            Report(slot, eased);
+            Report(slot, index, eased);
             return;
         }
         if (slot.loops != -1 && slot.play + 1 >= slot.loops) {
@@ -524,7 +570,7 @@ void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
             bool forward = slot.loopType == LoopType::Restart || slot.play % 2 == 0;
             float eased = forward ? 0.f : 1.f;
             Apply(slot, index, eased);
-            Report(slot, eased);
+            Report(slot, index, eased);
             return;
         }
     }
@@ -602,10 +648,10 @@ void TweenManager::Apply(Slot& slot, uint32_t index, float eased) {
 }
 
 // Runs the per-frame callback; false when that ended the tween.
-bool TweenManager::Report(Slot& slot, float eased) {
-    if (!slot.onUpdate) return true;
+bool TweenManager::Report(Slot& slot, uint32_t index, float eased) {
+    if (!slot.hasOnUpdate) return true;
     uint32_t generation = slot.generation;
-    slot.onUpdate(slot.kind == Kind::Value ? Mix(slot.from.x, slot.to.x, eased) : eased);
+    CallsAt(index).onUpdate(slot.kind == Kind::Value ? Mix(slot.from.x, slot.to.x, eased) : eased);
     return slot.alive && slot.generation == generation;
 }
 
@@ -613,13 +659,14 @@ void TweenManager::Finish(Slot& slot, uint32_t index) {
     bool forward = slot.loopType == LoopType::Restart || slot.play % 2 == 0;
     float eased = forward ? 1.f : 0.f;
     Apply(slot, index, eased);
-    if (!Report(slot, eased)) return;
+    if (!Report(slot, index, eased)) return;
     // Ended before the callback runs, so that the callback sees it gone and may reuse the target.
     slot.alive = false;
     MarkLive(index, false);
     --liveCount_;
-    auto onComplete = std::move(slot.onComplete);
-    slot.onComplete = nullptr;
+    Calls& calls = CallsAt(index);
+    auto onComplete = std::move(calls.onComplete);
+    calls.onComplete = nullptr;
     Release(index);
     if (onComplete) onComplete();
 }
