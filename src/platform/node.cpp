@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "platform/scene.h"
 
@@ -224,22 +225,44 @@ float Node::WorldRotation() const {
     return r;
 }
 
+void Node::Turning(Turn& cache, float angle, float& c, float& s) {
+    uint32_t bits;
+    std::memcpy(&bits, &angle, sizeof bits);
+    if (bits != cache.angleBits) {
+        cache.angleBits = bits;
+        cache.cos = std::cos(angle);
+        cache.sin = std::sin(angle);
+    }
+    c = cache.cos;
+    s = cache.sin;
+}
+
+void Node::WorldScaleAndRotation(Vec3& scale, float& rotation) const {
+    // The same sums and products, in the same order, as WorldScale and WorldRotation.
+    Vec3 sc = localScale;
+    float r = localEulerAngles.z;
+    for (const Node* p = parent_; p; p = p->parent_) {
+        sc = {sc.x * p->localScale.x, sc.y * p->localScale.y, sc.z * p->localScale.z};
+        r += p->localEulerAngles.z;
+    }
+    scale = sc;
+    rotation = r;
+}
+
 Node::Placement Node::WorldPlacement() const {
     Placement p;
-    p.scale = WorldScale();
-    float angle = WorldRotation() * kDegToRad;
-    p.cos = std::cos(angle);
-    p.sin = std::sin(angle);
+    float rotation;
+    WorldScaleAndRotation(p.scale, rotation);
+    Turning(turn_, rotation * kDegToRad, p.cos, p.sin);
     p.origin = WorldPosition();
     return p;
 }
 
 Node::Placement Node::PlacementUnder(const Placement& parent) const {
     Placement p;
-    p.scale = WorldScale();
-    float angle = WorldRotation() * kDegToRad;
-    p.cos = std::cos(angle);
-    p.sin = std::sin(angle);
+    float rotation;
+    WorldScaleAndRotation(p.scale, rotation);
+    Turning(turn_, rotation * kDegToRad, p.cos, p.sin);
     p.origin = parent.Apply(localPosition);  // WorldPosition, without walking up for it
     return p;
 }
@@ -247,28 +270,24 @@ Node::Placement Node::PlacementUnder(const Placement& parent) const {
 // TransformPoint and InverseTransformPoint are written out rather than built on the placement
 // helpers: they are on the way of every world position, and the calls would cost.
 Vec3 Node::TransformPoint(Vec3 local) const {
-    Vec3 scale = WorldScale();
-    float angle = WorldRotation() * kDegToRad;
-    float c = std::cos(angle), s = std::sin(angle);
+    Vec3 scale;
+    float rotation, c, s;
+    WorldScaleAndRotation(scale, rotation);
+    Turning(turn_, rotation * kDegToRad, c, s);
     float x = local.x * scale.x, y = local.y * scale.y;
     Vec3 origin = WorldPosition();
     return {origin.x + c * x - s * y, origin.y + s * x + c * y, origin.z + local.z * scale.z};
 }
 
 Vec3 Node::InverseTransformPoint(Vec3 world) const {
-    Vec3 scale = WorldScale();
-    float angle = -WorldRotation() * kDegToRad;
-    float c = std::cos(angle), s = std::sin(angle);
-    Vec3 d = world - WorldPosition();
-    float x = c * d.x - s * d.y, y = s * d.x + c * d.y;
-    auto safe = [](float v) { return std::fabs(v) < 1e-12f ? 1e-12f : v; };
-    return {x / safe(scale.x), y / safe(scale.y), d.z / safe(scale.z)};
+    return InverseTransformPointAt(world, WorldPosition());
 }
 
 Vec3 Node::InverseTransformPointAt(Vec3 world, Vec3 worldPosition) const {
-    Vec3 scale = WorldScale();
-    float angle = -WorldRotation() * kDegToRad;
-    float c = std::cos(angle), s = std::sin(angle);
+    Vec3 scale;
+    float rotation, c, s;
+    WorldScaleAndRotation(scale, rotation);
+    Turning(inverseTurn_, -rotation * kDegToRad, c, s);
     Vec3 d = world - worldPosition;
     float x = c * d.x - s * d.y, y = s * d.x + c * d.y;
     auto safe = [](float v) { return std::fabs(v) < 1e-12f ? 1e-12f : v; };

@@ -265,6 +265,18 @@ class Node {
     // Tween slots that name this node as target or owner and are not yet released: when there
     // are none, cancelling its tweens has nothing to look for.
     int tweenSlots_ = 0;
+    // The cosine and sine of the last world angle (radians) this node placed points with, one
+    // for each way, so that placing again under an unchanged rotation skips working them out.
+    // Keyed by the angle's bits: the cached values are exactly what cos and sin give for it.
+    struct Turn {
+        uint32_t angleBits = 0;  // +0, whose cosine is 1 and sine +0
+        float cos = 1, sin = 0;
+    };
+    mutable Turn turn_, inverseTurn_;
+    // Cosine and sine of `angle`, from `cache` when it holds that angle.
+    static void Turning(Turn& cache, float angle, float& c, float& s);
+    // World scale and world rotation (degrees about z) in one walk up the parents.
+    void WorldScaleAndRotation(Vec3& scale, float& rotation) const;
 };
 
 }  // namespace tb

@@ -327,6 +327,7 @@ void TweenManager::Release(uint32_t index) {
 
 void TweenManager::MarkLive(uint32_t index, bool live) {
     const uint64_t bit = uint64_t{1} << (index & (kChunkSize - 1));
+    ++liveChanges_;
     if (live)
         liveBits_[index >> kChunkBits] |= bit;
     else
@@ -525,8 +526,19 @@ void TweenManager::Update(float dt) {
     updating_ = true;
     if (!(dt > 0)) dt = 0;
     uint32_t count = slotCount_;  // tweens made from callbacks land beyond or are born now
-    for (uint32_t i = NextDue(0, count); i != UINT32_MAX; i = NextDue(i + 1, count))
+    for (uint32_t i = NextDue(0, count); i != UINT32_MAX;) {
+        // The next tween's slot and target are fetched while this one steps. Stepping may end or
+        // make tweens, so the next one is looked for again when the live bits have changed.
+        const uint32_t next = NextDue(i + 1, count);
+        if (next != UINT32_MAX) {
+            const Slot& ahead = SlotAt(next);
+            __builtin_prefetch(&ahead);
+            __builtin_prefetch(reinterpret_cast<const char*>(&ahead) + 64);
+        }
+        const uint64_t changes = liveChanges_;
         Step(SlotAt(i), i, dt);
+        i = changes == liveChanges_ ? next : NextDue(i + 1, count);
+    }
     updating_ = false;
     if (anyBorn_) {
         std::fill(bornBits_.begin(), bornBits_.end(), 0);

@@ -178,7 +178,8 @@ class TweenManager {
     uint32_t slotCount_ = 0;
     int liveCount_ = 0;
     bool updating_ = false;
-    bool anyBorn_ = false;  // some bornBits_ are set
+    bool anyBorn_ = false;      // some bornBits_ are set
+    uint64_t liveChanges_ = 0;  // counts the changes to liveBits_
 };
 
 }  // namespace tb
