@@ -191,6 +191,7 @@ void Node::Revive() {
     if (parent_ || ownerScene_) return;
     auto clear = [](auto& self, Node& node) -> void {
         node.destroyed_ = false;
+        *node.life_ = 0;
         node.destroyedBelow_ = false;
         for (auto& child : node.children_)
             self(self, *child);
@@ -200,6 +201,7 @@ void Node::Revive() {
 
 void Node::MarkDestroyed() {
     destroyed_ = true;
+    *life_ = 1;
     listChanged_ = true;
     for (auto& child : children_)
         child->MarkDestroyed();
@@ -295,7 +297,34 @@ Vec3 Node::InverseTransformPointAt(Vec3 world, Vec3 worldPosition) const {
 }
 
 Vec3 Node::WorldPosition() const {
-    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+    // The parent's TransformPoint of the local position, which asks the grandparent for the
+    // parent's world position, and so on up. Worked out here from the top down in one walk up,
+    // each level with the very operations, in the same order, of that recursion.
+    constexpr int kMaxChain = 16;
+    if (!parent_) return localPosition;
+    const Node* chain[kMaxChain];  // parent first, the root last
+    int n = 0;
+    for (const Node* p = parent_; p; p = p->parent_) {
+        if (n == kMaxChain) return parent_->TransformPoint(localPosition);  // deep: recurse
+        chain[n++] = p;
+    }
+    Vec3 origin = chain[n - 1]->localPosition;
+    for (int k = n - 1; k >= 0; --k) {
+        const Node* at = chain[k];
+        Vec3 scale = at->localScale;
+        float rotation = at->localEulerAngles.z;
+        for (int j = k + 1; j < n; ++j) {
+            const Vec3& up = chain[j]->localScale;
+            scale = {scale.x * up.x, scale.y * up.y, scale.z * up.z};
+            rotation += chain[j]->localEulerAngles.z;
+        }
+        float c, s;
+        Turning(at->turn_, rotation * kDegToRad, c, s);
+        const Vec3 local = k > 0 ? chain[k - 1]->localPosition : localPosition;
+        float x = local.x * scale.x, y = local.y * scale.y;
+        origin = {origin.x + c * x - s * y, origin.y + s * x + c * y, origin.z + local.z * scale.z};
+    }
+    return origin;
 }
 
 void Node::SetWorldPosition(Vec3 world) {

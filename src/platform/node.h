@@ -260,7 +260,9 @@ class Node {
     uint32_t listCount_ = 0;
     int listUnstarted_ = 0;
     std::string name_;
-    std::shared_ptr<const void> life_;
+    // Owned by the node alone, so that its weak copies expire with it. Holds 1 while the node is
+    // marked destroyed, 0 otherwise: a holder that can read it learns both at once.
+    std::shared_ptr<int> life_;
     Scene* ownerScene_ = nullptr;  // set on a scene's root only
     // Tween slots that name this node as target or owner and are not yet released: when there
     // are none, cancelling its tweens has nothing to look for.

@@ -44,6 +44,9 @@ struct alignas(64) TweenManager::Slot {
     float delay = 0;
     float speed = 0;  // MoveAtSpeed
     uint32_t generation = 0;
+    // The value of the target's life token: read only while the token has not expired, it tells
+    // whether the target is marked destroyed without reading the target.
+    const int* destroyedMark = nullptr;
 };
 
 struct TweenManager::Calls {
@@ -279,6 +282,7 @@ Tween TweenManager::Make(Kind kind, Node* target, float seconds) {
     slot.target = target;
     if (target) {
         slot.life = target->LifeToken();
+        slot.destroyedMark = target->life_.get();
         ++target->tweenSlots_;
     }
     slot.elapsed = 0;
@@ -368,7 +372,7 @@ void TweenManager::Kill(Slot& slot, uint32_t index) {
 }
 
 bool TweenManager::TargetGone(const Slot& slot) {
-    return slot.target && (slot.life.expired() || slot.target->IsDestroyed());
+    return slot.target && (slot.life.expired() || *slot.destroyedMark != 0);
 }
 
 // --- makers --------------------------------------------------------------------------------

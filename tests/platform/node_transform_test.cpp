@@ -141,12 +141,16 @@ TEST(NodeTransform, ChainsWithAndWithoutRotationOrScaleMatchThePlainComputation)
           {{1, 0, 0}, one, {0, 0, 10}},
           {{1, 0, 0}, one, {0, 0, 10}}}},
     };
+    std::vector<Level> veryDeep;  // deeper than placements walk in one go
+    for (int i = 0; i < 20; ++i)
+        veryDeep.push_back({{0.5f, -0.25f, 0}, {1.05f, 0.97f, 1}, {0, 0, 7.5f * (i % 3)}});
     for (const Case& c : cases) {
         Chain chain(c.levels);
         ExpectPlainPlacements(chain, c.name);
         // Placing twice gives the same bits as the first time.
         ExpectPlainPlacements(chain, std::string(c.name) + " again");
     }
+    ExpectPlainPlacements(Chain(veryDeep), "VeryDeep");
 }
 
 // Rotations are public fields that anything may write between two placements: each placement
