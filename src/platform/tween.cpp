@@ -331,24 +331,10 @@ void TweenManager::Release(uint32_t index) {
 
 void TweenManager::MarkLive(uint32_t index, bool live) {
     const uint64_t bit = uint64_t{1} << (index & (kChunkSize - 1));
-    ++liveChanges_;
     if (live)
         liveBits_[index >> kChunkBits] |= bit;
     else
         liveBits_[index >> kChunkBits] &= ~bit;
-}
-
-uint32_t TweenManager::NextDue(uint32_t index, uint32_t end) const {
-    while (index < end) {
-        const uint32_t word = index >> kChunkBits;
-        const uint64_t bits = (liveBits_[word] & ~bornBits_[word]) >> (index & (kChunkSize - 1));
-        if (bits) {
-            const uint32_t found = index + static_cast<uint32_t>(std::countr_zero(bits));
-            return found < end ? found : UINT32_MAX;
-        }
-        index = (word + 1) << kChunkBits;
-    }
-    return UINT32_MAX;
 }
 
 uint32_t TweenManager::NextLive(uint32_t index, uint32_t end) const {
@@ -530,18 +516,25 @@ void TweenManager::Update(float dt) {
     updating_ = true;
     if (!(dt > 0)) dt = 0;
     uint32_t count = slotCount_;  // tweens made from callbacks land beyond or are born now
-    for (uint32_t i = NextDue(0, count); i != UINT32_MAX;) {
-        // The next tween's slot and target are fetched while this one steps. Stepping may end or
-        // make tweens, so the next one is looked for again when the live bits have changed.
-        const uint32_t next = NextDue(i + 1, count);
-        if (next != UINT32_MAX) {
-            const Slot& ahead = SlotAt(next);
-            __builtin_prefetch(&ahead);
-            __builtin_prefetch(reinterpret_cast<const char*>(&ahead) + 64);
+    // Word by word through the live bits, leaving out the tweens born in this Update. Stepping
+    // may end or make tweens, so the word is read again after each step; the next tween's slot
+    // in the word is fetched while this one steps.
+    for (uint32_t word = 0; word < (count >> kChunkBits); ++word) {
+        uint64_t bits = liveBits_[word] & ~bornBits_[word];
+        while (bits) {
+            const auto bit = static_cast<uint32_t>(std::countr_zero(bits));
+            if (const uint64_t rest = bits & (bits - 1)) {
+                const char* ahead = reinterpret_cast<const char*>(
+                    &SlotAt((word << kChunkBits) + static_cast<uint32_t>(std::countr_zero(rest))));
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
+            const uint32_t i = (word << kChunkBits) + bit;
+            Step(SlotAt(i), i, dt);
+            bits = bit == kChunkSize - 1
+                       ? 0
+                       : liveBits_[word] & ~bornBits_[word] & (~uint64_t{0} << (bit + 1));
         }
-        const uint64_t changes = liveChanges_;
-        Step(SlotAt(i), i, dt);
-        i = changes == liveChanges_ ? next : NextDue(i + 1, count);
     }
     updating_ = false;
     if (anyBorn_) {

@@ -165,8 +165,6 @@ class TweenManager {
     // The live slot with the lowest index at or after `index`, or UINT32_MAX: live tweens are
     // visited in slot order without touching the free slots between them.
     uint32_t NextLive(uint32_t index, uint32_t end) const;
-    // The same, leaving out the tweens made during this Update (they start in the next one).
-    uint32_t NextDue(uint32_t index, uint32_t end) const;
 
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::vector<std::unique_ptr<Path>> paths_;       // by slot index, while a path tween plays
@@ -178,8 +176,7 @@ class TweenManager {
     uint32_t slotCount_ = 0;
     int liveCount_ = 0;
     bool updating_ = false;
-    bool anyBorn_ = false;      // some bornBits_ are set
-    uint64_t liveChanges_ = 0;  // counts the changes to liveBits_
+    bool anyBorn_ = false;  // some bornBits_ are set
 };
 
 }  // namespace tb
