@@ -199,7 +199,7 @@ void MapBuilding::FillTilesForGrids() {
                     leaves->sortingOrder = 1;
                     auto* anim = leaves->AddComponent<tb::SkeletonAnimation>();
                     anim->skeletonName = "leaves";
-                    anim->picturePrefix = "obstacle_fountain_leaves";
+                    anim->SetPicturePrefix("obstacle_fountain_leaves");
                     tile->_ft = anim;
                     tile->leavesEffect = leaves;
                     break;

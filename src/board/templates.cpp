@@ -35,7 +35,7 @@ std::unique_ptr<tb::Node> MakePiece(std::string name, std::string picture) {
     AddPicture(*piece, "enhance", "", SortingLayer::TileOverlay, false);
     auto* anim = piece->AddComponent<tb::SkeletonAnimation>();
     anim->skeletonName = "piece";
-    anim->size = {0, 0};
+    anim->SetSize({0, 0});
     anim->Visual().SetActive(false);
     return piece;
 }
@@ -133,7 +133,7 @@ std::unique_ptr<tb::Node> BoardTemplates::MakeCowTemplate() {
     body->sortingLayer = SortingLayer::TileOverlay;
     auto* anim = body->AddComponent<tb::SkeletonAnimation>();
     anim->skeletonName = "cow";
-    anim->picturePrefix = "obstacle_cow";
+    anim->SetPicturePrefix("obstacle_cow");
     anim->SetAnimation(0, "idle", true);
     return cow;
 }

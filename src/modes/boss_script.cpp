@@ -454,8 +454,8 @@ BossScript* BuildBossPanel(tb::Node& root, tb::Node& templates, GamePlayControll
     body->sortingOrder = 1;
     auto* anim = body->AddComponent<tb::SkeletonAnimation>();
     anim->skeletonName = "boss";
-    anim->picturePrefix = "char_boss";
-    anim->size = {2.1f, 2.1f};
+    anim->SetPicturePrefix("char_boss");
+    anim->SetSize({2.1f, 2.1f});
     script->boss = boss;
     script->bossAnimation = anim;
 

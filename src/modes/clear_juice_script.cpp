@@ -163,8 +163,8 @@ Clear_JuiceScript* BuildClearJuicePanel(tb::Node& root, tb::Node& templates) {
     walker->sortingOrder = 1;
     auto* anim = walker->AddComponent<tb::SkeletonAnimation>();
     anim->skeletonName = "juice_character";
-    anim->picturePrefix = "char_juice";
-    anim->size = {2.0f, 2.0f};
+    anim->SetPicturePrefix("char_juice");
+    anim->SetSize({2.0f, 2.0f});
 
     // The plate stands beside the character; its holder plays the plate's pop.
     tb::Node* holder = panel->CreateChild("PlateHolder");

@@ -64,8 +64,8 @@ std::unique_ptr<tb::Node> MakeCustomerTemplate(int number) {
     body->sortingLayer = kCharacterLayer;
     auto* skeleton = body->AddComponent<tb::SkeletonAnimation>();
     skeleton->skeletonName = "customer";
-    skeleton->picturePrefix = "char_customer_" + std::to_string(number);
-    skeleton->size = kCustomerSize;
+    skeleton->SetPicturePrefix("char_customer_" + std::to_string(number));
+    skeleton->SetSize(kCustomerSize);
 
     tb::Node* bubble =
         AddSprite(*customer, "Bubble", "order_bubble", kBubbleSize, SortingLayer::UI, 6);

@@ -378,8 +378,8 @@ void BuildPopsiclePanel(tb::Node& root, tb::Node& templates, PopsicleController&
     eater->sortingOrder = 1;
     auto* anim = eater->AddComponent<tb::SkeletonAnimation>();
     anim->skeletonName = "popsicle_character";
-    anim->picturePrefix = "char_popsicle_eater";
-    anim->size = {2.0f, 2.0f};
+    anim->SetPicturePrefix("char_popsicle_eater");
+    anim->SetSize({2.0f, 2.0f});
 
     tb::Node* icon = panel->CreateChild("PopsicleIcon");
     icon->localPosition = {-1.6f, 4.5f, 0};

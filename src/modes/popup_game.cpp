@@ -601,8 +601,8 @@ void BuildLevelEnd(tb::Node& root, GamePlayController& flow, CountStarLevel& cou
     girl->sortingOrder = 10;
     auto* girlAnimation = girl->AddComponent<tb::SkeletonAnimation>();
     girlAnimation->skeletonName = "girl";
-    girlAnimation->picturePrefix = "char_girl";
-    girlAnimation->size = {2.4f, 3.2f};
+    girlAnimation->SetPicturePrefix("char_girl");
+    girlAnimation->SetSize({2.4f, 3.2f});
     girl->SetActive(false);
     flow.littleGirlske = girlAnimation;
     flow.effectParent = root.Find("Effects");

@@ -71,7 +71,13 @@ Node* Node::CreateChild(std::string name) {
 }
 
 std::unique_ptr<Node> Node::Detach() {
+    return DetachNode(true);
+}
+
+std::unique_ptr<Node> Node::DetachNode(bool rouse) {
     if (!parent_) return nullptr;
+    // Out of the tree its dozing components would miss frames they were counted for.
+    if (rouse && counts_.dozing > 0) RouseSubtree();
     TreeChanged();
     parent_->AddCounts(-counts_);
     auto& siblings = parent_->children_;
@@ -90,7 +96,11 @@ void Node::SetParent(Node* newParent, bool keepWorldPosition) {
     if (newParent == parent_ || newParent == this) return;
     // Worked out only when kept: it walks up through every ancestor.
     Vec3 world = keepWorldPosition ? WorldPosition() : Vec3{};
-    std::unique_ptr<Node> self = Detach();
+    // Moved under a living, active parent of the same scene, its dozing components go on
+    // having their frames, so they doze on; anywhere else they are roused first.
+    const bool stillInFrames = counts_.dozing > 0 && newParent && !newParent->destroyed_ &&
+                               newParent->ActiveInHierarchy() && newParent->scene() == scene();
+    std::unique_ptr<Node> self = DetachNode(!stillInFrames);
     if (!self || !newParent) return;  // a root cannot be re-parented; a detached node is dropped
     newParent->AddChild(std::move(self));
     if (keepWorldPosition) SetWorldPosition(world);
@@ -121,6 +131,7 @@ std::unique_ptr<Node> Node::Clone() const {
         if (auto dup = component->Clone()) {
             dup->node_ = copy.get();
             dup->awake_ = dup->started_ = dup->destroyed_ = dup->uncounted_ = false;
+            dup->dozing_ = false;
             copy->components_.push_back(std::move(dup));
             ++copy->counts_.updaters;
             ++copy->counts_.unawake;
@@ -137,6 +148,7 @@ std::unique_ptr<Node> Node::Clone() const {
 
 void Node::Destroy() {
     if (destroyed_) return;
+    if (counts_.dozing > 0) RouseSubtree();
     MarkListChanged();
     MarkDestroyed();
     MarkDestroyedBelow();
@@ -151,6 +163,8 @@ void Node::Destroy() {
 
 void Node::SetActive(bool active) {
     if (active_ == active) return;
+    // Only an active subtree holds dozing components.
+    if (!active && counts_.dozing > 0) RouseSubtree();
     active_ = active;
     // A subtree without updaters adds nothing to the list either way.
     if (counts_.updaters > 0) MarkListChanged();
@@ -379,6 +393,19 @@ void Node::AttachComponent(std::unique_ptr<Component> component) {
         raw->awake_ = true;
         raw->Awake();
     }
+}
+
+void Node::RouseSubtree() {
+    // Index loops: a component roused may change its node's children or components.
+    for (size_t i = 0; i < components_.size() && counts_.dozing > 0; ++i)
+        if (components_[i]->dozing_) components_[i]->Rouse();
+    for (size_t i = 0; i < children_.size() && counts_.dozing > 0; ++i)
+        if (children_[i]->counts_.dozing > 0) children_[i]->RouseSubtree();
+}
+
+void Node::SortingChanged() {
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (components_[i]->dozing_) components_[i]->Rouse();
 }
 
 void Node::AwakeSubtree() {

@@ -35,6 +35,9 @@ class Component {
     virtual void OnDestroy() {}
     // Components that can be copied along with a template node return a copy here.
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+    // The frames a dozing component let pass, in order, given back when it is roused: it
+    // applies them as the Updates it would have had.
+    virtual void Slept(const float* /*dts*/, size_t /*count*/) {}
 
     Node& node() const { return *node_; }
     // The engine of the node's scene. Only valid once the component is awake.
@@ -43,10 +46,28 @@ class Component {
     bool IsStarted() const { return started_; }
     // False once its first Update showed that it has none of its own.
     bool TakesUpdates() const { return !noUpdate_; }
+    bool Dozing() const { return dozing_; }
 
     bool enabled = true;
 
+  protected:
+    // Called from its own Update by a component for which nothing will happen in the frames to
+    // come but the passing of time: its scene stops calling it, keeps the lengths of the frames
+    // it lets pass, and hands them back through Slept when it is roused. It stays in its place
+    // in the frame's list, so that roused during a frame it still has that frame's Update if
+    // its turn has not come. Its node's activity, parent, destruction or drawing order
+    // changing rouses it first; anything else that could change what its frames do (its own
+    // functions and fields) must call Rouse. Not while disabled: a component disabled while
+    // dozing is still handed its frames.
+    // Without replay the frames are dropped: for a component about to forget what they would
+    // have changed.
+    void Doze();
+    void Rouse(bool replay = true) {
+        if (dozing_) Wake(replay);
+    }
+
   private:
+    void Wake(bool replay);
     friend class Node;
     friend class Scene;
     Node* node_ = nullptr;
@@ -55,6 +76,26 @@ class Component {
     bool destroyed_ = false;
     bool noUpdate_ = false;
     bool uncounted_ = false;  // no longer counted among its node's updaters
+    bool dozing_ = false;
+    uint64_t dozedThrough_ = 0;  // the last of its scene's passes it has had the time of
+};
+
+// A node's place in the drawing order (its layer or its order within the layer): a number
+// that tells its node when it changes, for the components that copy it onto pictures of their
+// own and doze meanwhile.
+class SortKey {
+  public:
+    explicit SortKey(Node* owner) : owner_(owner) {}
+    SortKey(const SortKey&) = delete;
+    SortKey& operator=(const SortKey& other) { return *this = other.value_; }
+    inline SortKey& operator=(int value);
+    SortKey& operator+=(int change) { return *this = value_ + change; }
+    SortKey& operator-=(int change) { return *this = value_ - change; }
+    operator int() const { return value_; }
+
+  private:
+    int value_ = 0;
+    Node* owner_;
 };
 
 // Helper base for components that are plain copyable data and behaviour.
@@ -143,8 +184,8 @@ class Node {
     Placement PlacementUnder(const Placement& parent) const;
 
     // --- drawing ----------------------------------------------------------------------
-    int sortingLayer = 0;
-    int sortingOrder = 0;
+    SortKey sortingLayer{this};
+    SortKey sortingOrder{this};
     // When set, this node and its subtree are drawn only inside it (in world units); a child's
     // own clip narrows its parent's.
     std::optional<ClipRect> clip;
@@ -199,6 +240,8 @@ class Node {
   private:
     friend class Scene;
     friend class TweenManager;
+    friend class Component;
+    friend class SortKey;
     // What a subtree holds, kept on every node for its whole subtree so that walks of the tree
     // skip the branches with nothing for them.
     struct Counts {
@@ -206,18 +249,26 @@ class Node {
         int emitters = 0;   // particle emitters
         int colliders = 0;  // nodes given a collider
         int unawake = 0;    // components whose Awake has not run
-        Counts operator-() const { return {-updaters, -emitters, -colliders, -unawake}; }
+        int dozing = 0;     // components dozing (still counted among the updaters)
+        Counts operator-() const { return {-updaters, -emitters, -colliders, -unawake, -dozing}; }
         Counts& operator+=(const Counts& o) {
             updaters += o.updaters;
             emitters += o.emitters;
             colliders += o.colliders;
             unawake += o.unawake;
+            dozing += o.dozing;
             return *this;
         }
-        bool Empty() const { return !updaters && !emitters && !colliders && !unawake; }
+        bool Empty() const { return !updaters && !emitters && !colliders && !unawake && !dozing; }
     };
 
     void AttachComponent(std::unique_ptr<Component> component);
+    // Rouses the dozing components of this subtree, before a change that could end their
+    // frames (deactivation, destruction, leaving the scene).
+    void RouseSubtree();
+    void SortingChanged();
+    // Takes this node out of its parent; rouses its dozing components when asked.
+    std::unique_ptr<Node> DetachNode(bool rouse);
     void AwakeSubtree();
     void MarkDestroyed();
     // Marks this node and its ancestors as holding a destroyed node the scene has yet to remove.
@@ -280,5 +331,13 @@ class Node {
     // World scale and world rotation (degrees about z) in one walk up the parents.
     void WorldScaleAndRotation(Vec3& scale, float& rotation) const;
 };
+
+inline SortKey& SortKey::operator=(int value) {
+    if (value != value_) {
+        value_ = value;
+        if (owner_->counts_.dozing > 0) owner_->SortingChanged();
+    }
+    return *this;
+}
 
 }  // namespace tb

@@ -21,6 +21,9 @@ Scene::~Scene() {
 namespace {
 
 constexpr size_t kNotListed = static_cast<size_t>(-1);
+// Frames kept for the dozing components (room made once). When it is full, the frames every
+// dozing one has had are dropped; if that frees less than half, they are all handed theirs.
+constexpr size_t kJournalLength = 8192;
 
 void EndComponents(Node& node) {
     for (const auto& c : node.components())
@@ -44,6 +47,7 @@ void Scene::Gather(Node& node, size_t oldStart) {
         for (const auto& c : node.components_) {
             if (c->started_ && c->noUpdate_) continue;
             gathered_.push_back(c.get());
+            gatheredAsleep_.push_back(c->dozing_);
             unstarted += !c->started_;
         }
         const bool childrenThere = oldStart != kNotListed && node.childrenInList_;
@@ -55,6 +59,8 @@ void Scene::Gather(Node& node, size_t oldStart) {
             if (old != kNotListed && !child.listChanged_) {
                 const auto from = pass_.begin() + static_cast<long>(old);
                 gathered_.insert(gathered_.end(), from, from + child.listCount_);
+                const auto asleep = passAsleep_.begin() + static_cast<long>(old);
+                gatheredAsleep_.insert(gatheredAsleep_.end(), asleep, asleep + child.listCount_);
             } else {
                 Gather(child, old);
             }
@@ -73,11 +79,19 @@ void Scene::UpdateComponents(float dt) {
     if (treeChanged_) {
         treeChanged_ = false;
         gathered_.clear();
+        gatheredAsleep_.clear();
         // The root's entries begin the list.
         Gather(*root_, 0);
         pass_.swap(gathered_);
+        passAsleep_.swap(gatheredAsleep_);
         unstarted_ = root_->listUnstarted_;
     }
+    if (journal_.size() >= kJournalLength) TrimJournal();
+    if (journal_.capacity() < kJournalLength) journal_.reserve(kJournalLength);
+    ++passes_;
+    journal_.push_back(dt);
+    passRunning_ = true;
+    passAt_ = kBeforeAll;
     // Components added during the pass wait for the next frame: only those gathered take part.
     const size_t count = pass_.size();
     // Start runs for every component first, so that an Update never sees a neighbour that has
@@ -95,10 +109,12 @@ void Scene::UpdateComponents(float dt) {
     }
     bool dropped = false;
     for (size_t i = 0; i < count; ++i) {
+        if (passAsleep_[i]) continue;
         Component* c = pass_[i];
         if (!c->started_ || !c->enabled) continue;
         // While nothing changed since the gathering, every gathered node is active and alive.
         if (treeChanged_ && (c->node().IsDestroyed() || !c->node().ActiveInHierarchy())) continue;
+        passAt_ = i;
         c->Update(dt);
         if (c->noUpdate_ && !c->uncounted_) {
             c->uncounted_ = true;
@@ -106,9 +122,71 @@ void Scene::UpdateComponents(float dt) {
             dropped = true;
         }
     }
+    passRunning_ = false;
     // Those found without an Update leave the list at the next gathering, which walks only
     // their branches; the others keep their order.
     if (dropped) treeChanged_ = true;
+}
+
+size_t Scene::SlotOf(const Component& component) const {
+    const auto found = std::find(pass_.begin(), pass_.end(), &component);
+    return found == pass_.end() ? kBeforeAll : static_cast<size_t>(found - pass_.begin());
+}
+
+void Scene::GiveBackFrames(Component& component, uint64_t through) {
+    // Every dozing component was given its frames when the journal last started afresh.
+    const uint64_t from = std::max(component.dozedThrough_ + 1, journalFirst_);
+    component.dozedThrough_ = through;
+    if (through < from) return;
+    component.Slept(journal_.data() + (from - journalFirst_),
+                    static_cast<size_t>(through - from + 1));
+}
+
+void Scene::TrimJournal() {
+    // Between passes. The last pass every dozing component has had the time of:
+    uint64_t oldest = passes_;
+    for (size_t i = 0; i < pass_.size(); ++i)
+        if (passAsleep_[i]) oldest = std::min(oldest, pass_[i]->dozedThrough_);
+    if (passes_ - oldest > kJournalLength / 2) {
+        for (size_t i = 0; i < pass_.size(); ++i)
+            if (passAsleep_[i]) GiveBackFrames(*pass_[i], passes_);
+        oldest = passes_;
+    }
+    const size_t dropped = static_cast<size_t>(oldest + 1 - journalFirst_);
+    journal_.erase(journal_.begin(), journal_.begin() + static_cast<long>(dropped));
+    journalFirst_ = oldest + 1;
+}
+
+void Component::Doze() {
+    // Only from its own Update during its scene's pass: that is where its place is known.
+    if (dozing_ || !node_) return;
+    Scene* scene = node_->scene();
+    if (!scene || !scene->passRunning_ || scene->passAt_ >= scene->pass_.size() ||
+        scene->pass_[scene->passAt_] != this)
+        return;
+    dozing_ = true;
+    dozedThrough_ = scene->passes_;
+    scene->passAsleep_[scene->passAt_] = 1;
+    node_->AddCounts({.dozing = 1});
+}
+
+void Component::Wake(bool replay) {
+    dozing_ = false;
+    node_->AddCounts({.dozing = -1});
+    Scene* scene = node_->scene();
+    if (!scene) return;
+    const size_t slot = scene->SlotOf(*this);
+    uint64_t through = scene->passes_;
+    if (slot != Scene::kBeforeAll) {
+        scene->passAsleep_[slot] = 0;
+        // Roused during a pass before its turn: the pass calls it with this frame's length.
+        if (scene->passRunning_ && (scene->passAt_ == Scene::kBeforeAll || slot > scene->passAt_))
+            through = scene->passes_ - 1;
+    }
+    if (replay)
+        scene->GiveBackFrames(*this, through);
+    else
+        dozedThrough_ = through;
 }
 
 namespace {

@@ -41,8 +41,16 @@ class Scene {
 
   private:
     friend class Node;
+    friend class Component;
+    static constexpr size_t kBeforeAll = static_cast<size_t>(-1);
     static void PurgeNode(Node& node);
     void Gather(Node& node, size_t oldStart);
+    // Where a component sits in pass_, or kBeforeAll when it is not there.
+    size_t SlotOf(const Component& component) const;
+    // Hands a dozing component the frames it let pass, up to and including pass `through`.
+    void GiveBackFrames(Component& component, uint64_t through);
+    // Drops the frames of the journal that no dozing component still needs.
+    void TrimJournal();
 
     std::string name_;
     Engine* engine_;
@@ -52,7 +60,20 @@ class Scene {
     // or its components changed; between changes every frame reuses it.
     std::vector<Component*> pass_;
     std::vector<Component*> gathered_;  // the next pass_ while it is gathered
-    int unstarted_ = 0;                 // of pass_, those that have not started
+    // Beside each entry of pass_ (and gathered_): whether it dozes, so that the pass steps over
+    // it without reading the component.
+    std::vector<uint8_t> passAsleep_;
+    std::vector<uint8_t> gatheredAsleep_;
+    int unstarted_ = 0;  // of pass_, those that have not started
+    // The passes so far, and the length of each since journalFirst_ (for the dozing components,
+    // who are handed them when roused).
+    uint64_t passes_ = 0;
+    uint64_t journalFirst_ = 1;
+    std::vector<float> journal_;
+    // While the pass calls its components: the entry of pass_ being called (kBeforeAll while
+    // they start), so that a component roused meanwhile knows whether its turn is to come.
+    bool passRunning_ = false;
+    size_t passAt_ = kBeforeAll;
     // The nodes with a particle emitter under active parents, in tree order, gathered the same
     // way.
     std::vector<Node*> emitters_;

@@ -262,6 +262,7 @@ std::shared_ptr<TrackEntry> SkeletonAnimation::SetAnimation(int track, std::stri
         log::error("SetAnimation on negative track " + std::to_string(track));
         return nullptr;
     }
+    Rouse(!ReplacesDozingEntry(track));
     if (name.empty()) {
         ClearTrack(track);
         return nullptr;
@@ -282,6 +283,7 @@ std::shared_ptr<TrackEntry> SkeletonAnimation::AddAnimation(int track, std::stri
         return nullptr;
     }
     if (name.empty()) return nullptr;
+    Rouse();
     auto entry = MakeEntry(track, std::move(name), loop);
     entry->delay = std::isfinite(delay) ? std::max(0.f, delay) : 0.f;
     Track& t = TrackAt(track);
@@ -302,6 +304,7 @@ std::shared_ptr<TrackEntry> SkeletonAnimation::AddAnimation(int track, std::stri
 void SkeletonAnimation::ClearTrack(int track) {
     // The track stays (emptied): a completion callback may be clearing a track while the
     // tracks are being advanced.
+    Rouse(!ReplacesDozingEntry(track));
     Track* t = FindTrack(track);
     if (!t) return;
     t->current.reset();
@@ -311,6 +314,7 @@ void SkeletonAnimation::ClearTrack(int track) {
 }
 
 void SkeletonAnimation::ClearTracks() {
+    Rouse(false);
     for (Track& t : tracks_) {
         t.current.reset();
         t.queue.clear();
@@ -319,7 +323,10 @@ void SkeletonAnimation::ClearTracks() {
     TracksChanged();
 }
 
+// Asking after the entry rouses a dozing animation: its time is then up to date, and the one
+// asking may keep the entry.
 std::shared_ptr<TrackEntry> SkeletonAnimation::Current(int track) const {
+    const_cast<SkeletonAnimation*>(this)->Rouse();
     const Track* t = FindTrack(track);
     return t ? t->current : nullptr;
 }
@@ -330,14 +337,30 @@ std::string SkeletonAnimation::CurrentAnimationName(int track) const {
 }
 
 float SkeletonAnimation::CurrentTime(int track) const {
+    const_cast<SkeletonAnimation*>(this)->Rouse();
     const Track* t = FindTrack(track);
     return t && t->current ? t->current->time : 0.f;
+}
+
+void SkeletonAnimation::SetSize(Vec2 size) {
+    Rouse();
+    size_ = size;
+}
+
+void SkeletonAnimation::SetPicturePrefix(std::string prefix) {
+    Rouse();
+    picturePrefix_ = std::move(prefix);
+}
+
+void SkeletonAnimation::SetOnComplete(std::function<void(TrackEntry&)> callback) {
+    Rouse();
+    onComplete_ = std::move(callback);
 }
 
 void SkeletonAnimation::Complete(TrackEntry& entry) {
     // Copies: a callback may replace either function while it runs.
     if (auto own = entry.onComplete) own(entry);
-    if (auto all = onComplete) all(entry);
+    if (auto all = onComplete_) all(entry);
 }
 
 void SkeletonAnimation::AdvanceTrack(int index, float dt) {
@@ -395,6 +418,8 @@ const TrackEntry* SkeletonAnimation::HighestShown() const {
 }
 
 Node& SkeletonAnimation::Visual() {
+    // Whoever asks may change it: an animation dozing shows it as it is now first.
+    Rouse();
     // Every frame asks for it: the child found once is kept while it lives under this node.
     if (visual_ && !visualLife_.expired() && visual_->parent() == &node() &&
         !visual_->IsDestroyed())
@@ -408,7 +433,7 @@ Node& SkeletonAnimation::Visual() {
     }
     if (!found) {
         found = node().CreateChild("visual");
-        found->AddSprite(picturePrefix);
+        found->AddSprite(picturePrefix_);
     }
     visual_ = found;
     visualLife_ = found->LifeToken();
@@ -430,19 +455,19 @@ void SkeletonAnimation::LookUp(const TrackEntry* shown) {
     }
     // Another entry: its look is worked out afresh.
     if (lookFrom_ == LookFrom::Entry) lookFrom_ = LookFrom::Nothing;
-    if (!lookedUp_ || name != lookedUpName_ || picturePrefix != lookedUpPrefix_) {
+    if (!lookedUp_ || name != lookedUpName_ || picturePrefix_ != lookedUpPrefix_) {
         // Looked up only when the animation changes: finding a picture asks the file
         // system.
         lookedUp_ = true;
         lookedUpName_ = name;
-        lookedUpPrefix_ = picturePrefix;
+        lookedUpPrefix_ = picturePrefix_;
         lookedUpPrefixSize_ = static_cast<uint32_t>(lookedUpPrefix_.size());
-        shownPicture_ = picturePrefix;
+        shownPicture_ = picturePrefix_;
         Scene* scene = node().scene();
-        if (scene && !name.empty() && !picturePrefix.empty()) {
+        if (scene && !name.empty() && !picturePrefix_.empty()) {
             // Built in a buffer kept between looks, so that a change of animation
             // allocates nothing once the longest name has been seen.
-            candidate_.assign(picturePrefix).append("_").append(name);
+            candidate_.assign(picturePrefix_).append("_").append(name);
             if (Resources::IsValidName(candidate_) &&
                 scene->engine().resources().HasPicture(candidate_))
                 shownPicture_ = candidate_;
@@ -469,8 +494,8 @@ void SkeletonAnimation::EntryLook(const TrackEntry& shown) {
 // Every frame of every piece comes through here: what is rare is kept in the functions it calls.
 inline void SkeletonAnimation::ApplyLook() {
     const TrackEntry* shown = ShownEntry();
-    const bool prefixChanged = picturePrefix.size() != lookedUpPrefixSize_ ||
-                               (lookedUpPrefixSize_ != 0 && picturePrefix != lookedUpPrefix_);
+    const bool prefixChanged = picturePrefix_.size() != lookedUpPrefixSize_ ||
+                               (lookedUpPrefixSize_ != 0 && picturePrefix_ != lookedUpPrefix_);
     if (!lookedUp_ || shown != lookedUpEntry_ || prefixChanged) LookUp(shown);
 
     // The look is a function of the motion and the shown entry's times: at rest, or while
@@ -492,7 +517,7 @@ inline void SkeletonAnimation::ApplyLook() {
     const Node& self = node();
     if (visual_ && !visualFresh_ && !lookChanged_ && !pictureChanged_ &&
         self.sortingLayer == writtenLayer_ && self.sortingOrder == writtenOrder_ &&
-        Same(size, writtenSize_))
+        Same(size_, writtenSize_))
         return;
     WriteLook();
 }
@@ -524,9 +549,9 @@ void SkeletonAnimation::WriteLook() {
         if (sprite.picture != shownPicture_) sprite.picture = shownPicture_;
         sprite.visible = !shownPicture_.empty();  // nothing to draw without a picture name
     }
-    if (all || !Same(size, writtenSize_)) {
-        writtenSize_ = size;
-        sprite.size = size;
+    if (all || !Same(size_, writtenSize_)) {
+        writtenSize_ = size_;
+        sprite.size = size_;
     }
 }
 
@@ -573,6 +598,40 @@ void SkeletonAnimation::AdvanceTracks(float dt) {
 }
 
 void SkeletonAnimation::Update(float dt) {
+    Step(dt, true);
+}
+
+// While it dozed only the time of its one entry moved on (looping, with nobody to tell at the
+// end of a loop, and a still look): that is all there is to play again.
+void SkeletonAnimation::Slept(const float* dts, size_t count) {
+    if (!sole_) return;
+    for (size_t i = 0; i < count; ++i) {
+        const float dt = dts[i];
+        if (dt < soleDuration_ - soleTime_) {
+            soleTime_ += dt;
+        } else {
+            sole_->time = soleTime_;
+            AdvanceTrack(tracks_.front().index, dt);
+            TracksChanged();
+        }
+    }
+    sole_->time = soleTime_;
+}
+
+// The frames a dozing animation let pass change only its entry's time: once that entry is
+// dropped (nobody else holds it), they need not be played.
+bool SkeletonAnimation::ReplacesDozingEntry(int track) const {
+    return Dozing() && !tracks_.empty() && tracks_.front().index == track;
+}
+
+// Nothing but its time changes from frame to frame while it plays a looping still animation
+// that only its track holds, with no completion callback: it may doze.
+bool SkeletonAnimation::MayDoze() const {
+    return enabled && sole_ && !soleEnded_ && sole_->loop && soleDuration_ > 0 &&
+           !sole_->onComplete && !onComplete_ && tracks_.front().current.use_count() == 1;
+}
+
+void SkeletonAnimation::Step(float dt, bool mayDoze) {
     if (simple_) {
         // One track at most, nothing queued: an entry playing on is the whole step, and the
         // entry is only written to.
@@ -594,16 +653,20 @@ void SkeletonAnimation::Update(float dt) {
     if (simple_ && sole_ == lookedUpEntry_ && soleMotion_ == static_cast<uint8_t>(Motion::Rest) &&
         lookFrom_ == LookFrom::Rest && lookedUp_ && !visualFresh_ && !lookChanged_ &&
         !pictureChanged_ && visual_ && self.sortingLayer == writtenLayer_ &&
-        self.sortingOrder == writtenOrder_ && Same(size, writtenSize_) &&
-        picturePrefix.size() == lookedUpPrefixSize_ &&
-        (lookedUpPrefixSize_ == 0 || picturePrefix == lookedUpPrefix_))
+        self.sortingOrder == writtenOrder_ && Same(size_, writtenSize_) &&
+        picturePrefix_.size() == lookedUpPrefixSize_ &&
+        (lookedUpPrefixSize_ == 0 || picturePrefix_ == lookedUpPrefix_)) {
+        if (mayDoze && MayDoze()) Doze();
         return;
+    }
     ApplyLook();
 }
 
 std::unique_ptr<Component> SkeletonAnimation::Clone() const {
+    // The copy starts from the original's time as it is now.
+    const_cast<SkeletonAnimation*>(this)->Rouse();
     auto copy = std::make_unique<SkeletonAnimation>(*this);
-    copy->onComplete = nullptr;
+    copy->onComplete_ = nullptr;
     auto duplicate = [](const std::shared_ptr<TrackEntry>& entry) {
         if (!entry) return std::shared_ptr<TrackEntry>();
         auto dup = std::make_shared<TrackEntry>(*entry);

@@ -112,14 +112,23 @@ class alignas(64) SkeletonAnimation : public Component {
     int writtenLayer_ = 0, writtenOrder_ = 0;
     Vec2 writtenSize_{1, 1};
 
+    Vec2 size_{1, 1};
+    std::string picturePrefix_;
+    std::function<void(TrackEntry&)> onComplete_;
+
   public:
-    Vec2 size{1, 1};            // of the shown picture, world units before scale
-    std::string picturePrefix;  // shows picturePrefix_ANIM when that picture exists, else this
-    std::string skeletonName;   // the key into the animation library
+    std::string skeletonName;  // the key into the animation library
     // Where durations come from; the engine's library when left empty.
     const AnimationLibrary* library = nullptr;
+
+    // The shown picture's size, world units before scale.
+    Vec2 size() const { return size_; }
+    void SetSize(Vec2 size);
+    // Shows picturePrefix_ANIM when that picture exists, else the prefix itself.
+    const std::string& picturePrefix() const { return picturePrefix_; }
+    void SetPicturePrefix(std::string prefix);
     // Called for every completion on every track, after the entry's own callback.
-    std::function<void(TrackEntry&)> onComplete;
+    void SetOnComplete(std::function<void(TrackEntry&)> callback);
 
     // Plays name on track at once, from its start, dropping whatever the track held or queued.
     // An empty name clears the track. nullptr for a negative track or an empty name.
@@ -146,7 +155,10 @@ class alignas(64) SkeletonAnimation : public Component {
     const std::string& ShownPicture() const { return shownPicture_; }
 
     void Awake() override;
+    // A piece at rest (a looping still animation nobody else holds or listens to) dozes: its
+    // frames are handed back and played when something asks after it or changes it.
     void Update(float dt) override;
+    void Slept(const float* dts, size_t count) override;
     // A copy keeps the tracks' state but none of the callbacks: those belong to whoever
     // registered them on the original.
     std::unique_ptr<Component> Clone() const override;
@@ -209,6 +221,10 @@ class alignas(64) SkeletonAnimation : public Component {
     void EntryLook(const TrackEntry& shown);  // the look of an entry with a motion
     void ApplyLook();
     void WriteLook();
+    // One frame; dozes at its end when it may.
+    void Step(float dt, bool mayDoze);
+    bool MayDoze() const;
+    bool ReplacesDozingEntry(int track) const;
 
     std::vector<Track> tracks_;
     uint64_t updates_ = 0;  // walks of the tracks so far

@@ -293,7 +293,7 @@ TEST(OrderCustomers, TheFirstLevelOpensWithTheFourthCustomer) {
         ASSERT_FALSE(modes.listGoalCurrent.empty());
         tb::Node* body = modes.listGoalCurrent[0]->node().Find("Body");
         ASSERT_NE(body, nullptr);
-        EXPECT_EQ(body->GetComponent<tb::SkeletonAnimation>()->picturePrefix, "char_customer_4")
+        EXPECT_EQ(body->GetComponent<tb::SkeletonAnimation>()->picturePrefix(), "char_customer_4")
             << "seed " << seed;
     }
 }

@@ -131,9 +131,9 @@ struct Girl {
         anim = node.AddComponent<SkeletonAnimation>();
         anim->skeletonName = "girl";
         anim->library = &library;
-        anim->onComplete = [this](TrackEntry& e) {
+        anim->SetOnComplete([this](TrackEntry& e) {
             completed.push_back(std::to_string(e.trackIndex) + ":" + e.animation);
-        };
+        });
     }
     AnimationLibrary library = SmallLibrary();
     Node node{"girl"};
@@ -255,7 +255,7 @@ TEST(SkeletonTracks, EntriesCarryTheirDurationAndTheirOwnCallback) {
     // The entry's callback runs before the component's; both see the same entry.
     std::vector<std::string> order;
     jump->onComplete = [&](TrackEntry& e) { order.push_back("entry:" + e.animation); };
-    girl.anim->onComplete = [&](TrackEntry& e) { order.push_back("all:" + e.animation); };
+    girl.anim->SetOnComplete([&](TrackEntry& e) { order.push_back("all:" + e.animation); });
     girl.anim->Update(0.5f);
     EXPECT_EQ(order, (std::vector<std::string>{"entry:jump", "all:jump"}));
     EXPECT_TRUE(jump->ended);
@@ -288,10 +288,10 @@ TEST(SkeletonTracks, ACompletionMayStartTheNextAnimation) {
     // A callback that restarts a zero-length animation forever is cut off within the frame.
     Girl stuck;
     int restarts = 0;
-    stuck.anim->onComplete = [&](TrackEntry&) {
+    stuck.anim->SetOnComplete([&](TrackEntry&) {
         ++restarts;
         stuck.anim->SetAnimation(0, "pose", false);
-    };
+    });
     stuck.anim->SetAnimation(0, "pose", false);
     stuck.anim->Update(0.1f);
     EXPECT_GT(restarts, 1);
@@ -417,7 +417,7 @@ TEST(SkeletonLook, MovesOnlyTheVisualChildAndFollowsTheAnimation) {
     Girl girl;
     girl.node.localPosition = {3, 4, 0};
     girl.node.localScale = {2, 2, 1};
-    girl.anim->picturePrefix = "girl";
+    girl.anim->SetPicturePrefix("girl");
     girl.anim->SetAnimation(0, "jump", false);
     girl.anim->Update(0.25f);  // the middle of the hop
     Node& visual = girl.anim->Visual();
@@ -498,7 +498,7 @@ TEST(SkeletonLook, APieceAtRestFollowsItsNodeSortingSizeAndAnimation) {
     Girl girl;
     girl.node.sortingLayer = 2;
     girl.node.sortingOrder = 1;
-    girl.anim->picturePrefix = "girl";
+    girl.anim->SetPicturePrefix("girl");
     girl.anim->SetAnimation(0, "pose", false);  // no motion; zero-length, ends at once
     girl.anim->Update(0.1f);
     Node& visual = girl.anim->Visual();
@@ -515,13 +515,13 @@ TEST(SkeletonLook, APieceAtRestFollowsItsNodeSortingSizeAndAnimation) {
     EXPECT_EQ(visual.sortingLayer, 5);
     EXPECT_EQ(visual.sortingOrder, 7);
 
-    girl.anim->size = {2, 3};
+    girl.anim->SetSize({2, 3});
     girl.anim->Update(0.1f);
     EXPECT_EQ(visual.sprite->size, (tb::Vec2{2, 3}));
-    girl.anim->picturePrefix = "boy";
+    girl.anim->SetPicturePrefix("boy");
     girl.anim->Update(0.1f);
     EXPECT_EQ(visual.sprite->picture, "boy");
-    girl.anim->picturePrefix = "";
+    girl.anim->SetPicturePrefix("");
     girl.anim->Update(0.1f);
     EXPECT_EQ(visual.sprite->picture, "");
     EXPECT_FALSE(visual.sprite->visible);
@@ -617,7 +617,7 @@ TEST(SkeletonInEngine, UsesTheEnginesTableAndShowsArtNamedAfterTheAnimation) {
     auto made = std::make_unique<Node>("girl");
     auto* anim = made->AddComponent<SkeletonAnimation>();
     anim->skeletonName = "girl";
-    anim->picturePrefix = "girl";
+    anim->SetPicturePrefix("girl");
     auto jump = anim->SetAnimation(0, "jump", false);
     anim->AddAnimation(0, "dance", true, 0);
     EXPECT_FLOAT_EQ(jump->duration, AnimationLibrary::kDefaultDuration);
@@ -648,7 +648,7 @@ TEST(SkeletonInEngine, FollowsEveryNewEntryAndReplacesADestroyedVisual) {
     Node* girl = engine.scenes().Active()->root().CreateChild("girl");
     auto* anim = girl->AddComponent<SkeletonAnimation>();
     anim->skeletonName = "girl";
-    anim->picturePrefix = "girl";
+    anim->SetPicturePrefix("girl");
     const char* names[] = {"dance", "jump", "dance", "dance", "jump"};
     for (const char* name : names) {
         anim->SetAnimation(0, name, true);  // the entry before is dropped at once
