@@ -59,8 +59,13 @@ Vec3 PlainInverseTransformPoint(const Node& node, Vec3 world) {
     return {x / safe(scale.x), y / safe(scale.y), d.z / safe(scale.z)};
 }
 
+// The same bits, component by component; a NaN matches any NaN, since which of two NaN operands
+// an operation passes on is the compiler's choice.
 bool SameBits(Vec3 a, Vec3 b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    auto same = [](float x, float y) {
+        return (std::isnan(x) && std::isnan(y)) || std::memcmp(&x, &y, sizeof x) == 0;
+    };
+    return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z);
 }
 
 std::string Show(Vec3 v) {
