@@ -1,6 +1,9 @@
 #include "platform/ease.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 #include "platform/math.h"
 
@@ -72,12 +75,9 @@ float InOutElastic(float t) {
     return t < 0.5f ? -std::pow(2.f, 20 * t - 10) * s / 2 : std::pow(2.f, -20 * t + 10) * s / 2 + 1;
 }
 
-}  // namespace
-
-float EaseValue(Ease ease, float t) {
-    // The ends are exact by definition; the formulas of Expo, Back and Elastic only come close.
-    if (!(t > 0)) return 0;  // also catches NaN
-    if (t >= 1) return 1;
+// The curve itself between the two ends, the same code for EaseValue and for the function of
+// each ease, so that both give the same bits.
+[[gnu::always_inline]] inline float Curve(Ease ease, float t) {
     switch (ease) {
         case Ease::Linear:
             return t;
@@ -131,6 +131,36 @@ float EaseValue(Ease ease, float t) {
             return InOutElastic(t);
     }
     return t;
+}
+
+template <Ease E>
+float EaseAt(float t) {
+    if (!(t > 0)) return 0;
+    if (t >= 1) return 1;
+    return Curve(E, t);
+}
+
+template <size_t... I>
+constexpr std::array<EaseFunction, sizeof...(I)> MakeTable(std::index_sequence<I...>) {
+    return {&EaseAt<static_cast<Ease>(I)>...};
+}
+
+constexpr size_t kEaseCount = static_cast<size_t>(Ease::InOutElastic) + 1;
+constexpr auto kEaseTable = MakeTable(std::make_index_sequence<kEaseCount>{});
+
+}  // namespace
+
+float EaseValue(Ease ease, float t) {
+    // The ends are exact by definition; the formulas of Expo, Back and Elastic only come close.
+    if (!(t > 0)) return 0;  // also catches NaN
+    if (t >= 1) return 1;
+    return Curve(ease, t);
+}
+
+EaseFunction EaseFunctionOf(Ease ease) {
+    const auto index = static_cast<size_t>(ease);
+    // An ease beyond the known ones is linear, as EaseValue treats it.
+    return index < kEaseCount ? kEaseTable[index] : &EaseAt<Ease::Linear>;
 }
 
 }  // namespace tb

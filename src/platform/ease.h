@@ -36,4 +36,9 @@ enum class Ease : uint8_t {
 // tween that ends lands exactly on its end value; Back and Elastic leave 0..1 in between.
 float EaseValue(Ease ease, float t);
 
+// The same curve as a plain function, chosen once for callers that ease many times: for every t,
+// EaseFunctionOf(ease)(t) gives the very bits of EaseValue(ease, t).
+using EaseFunction = float (*)(float);
+EaseFunction EaseFunctionOf(Ease ease);
+
 }  // namespace tb

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "platform/scene.h"
 
@@ -204,6 +205,7 @@ void Node::Revive() {
     if (parent_ || ownerScene_) return;
     auto clear = [](auto& self, Node& node) -> void {
         node.destroyed_ = false;
+        *node.life_ = 0;
         node.destroyedBelow_ = false;
         for (auto& child : node.children_)
             self(self, *child);
@@ -213,6 +215,7 @@ void Node::Revive() {
 
 void Node::MarkDestroyed() {
     destroyed_ = true;
+    *life_ = 1;
     listChanged_ = true;
     for (auto& child : children_)
         child->MarkDestroyed();
@@ -238,22 +241,44 @@ float Node::WorldRotation() const {
     return r;
 }
 
+void Node::Turning(Turn& cache, float angle, float& c, float& s) {
+    uint32_t bits;
+    std::memcpy(&bits, &angle, sizeof bits);
+    if (bits != cache.angleBits) {
+        cache.angleBits = bits;
+        cache.cos = std::cos(angle);
+        cache.sin = std::sin(angle);
+    }
+    c = cache.cos;
+    s = cache.sin;
+}
+
+void Node::WorldScaleAndRotation(Vec3& scale, float& rotation) const {
+    // The same sums and products, in the same order, as WorldScale and WorldRotation.
+    Vec3 sc = localScale;
+    float r = localEulerAngles.z;
+    for (const Node* p = parent_; p; p = p->parent_) {
+        sc = {sc.x * p->localScale.x, sc.y * p->localScale.y, sc.z * p->localScale.z};
+        r += p->localEulerAngles.z;
+    }
+    scale = sc;
+    rotation = r;
+}
+
 Node::Placement Node::WorldPlacement() const {
     Placement p;
-    p.scale = WorldScale();
-    float angle = WorldRotation() * kDegToRad;
-    p.cos = std::cos(angle);
-    p.sin = std::sin(angle);
+    float rotation;
+    WorldScaleAndRotation(p.scale, rotation);
+    Turning(turn_, rotation * kDegToRad, p.cos, p.sin);
     p.origin = WorldPosition();
     return p;
 }
 
 Node::Placement Node::PlacementUnder(const Placement& parent) const {
     Placement p;
-    p.scale = WorldScale();
-    float angle = WorldRotation() * kDegToRad;
-    p.cos = std::cos(angle);
-    p.sin = std::sin(angle);
+    float rotation;
+    WorldScaleAndRotation(p.scale, rotation);
+    Turning(turn_, rotation * kDegToRad, p.cos, p.sin);
     p.origin = parent.Apply(localPosition);  // WorldPosition, without walking up for it
     return p;
 }
@@ -261,28 +286,24 @@ Node::Placement Node::PlacementUnder(const Placement& parent) const {
 // TransformPoint and InverseTransformPoint are written out rather than built on the placement
 // helpers: they are on the way of every world position, and the calls would cost.
 Vec3 Node::TransformPoint(Vec3 local) const {
-    Vec3 scale = WorldScale();
-    float angle = WorldRotation() * kDegToRad;
-    float c = std::cos(angle), s = std::sin(angle);
+    Vec3 scale;
+    float rotation, c, s;
+    WorldScaleAndRotation(scale, rotation);
+    Turning(turn_, rotation * kDegToRad, c, s);
     float x = local.x * scale.x, y = local.y * scale.y;
     Vec3 origin = WorldPosition();
     return {origin.x + c * x - s * y, origin.y + s * x + c * y, origin.z + local.z * scale.z};
 }
 
 Vec3 Node::InverseTransformPoint(Vec3 world) const {
-    Vec3 scale = WorldScale();
-    float angle = -WorldRotation() * kDegToRad;
-    float c = std::cos(angle), s = std::sin(angle);
-    Vec3 d = world - WorldPosition();
-    float x = c * d.x - s * d.y, y = s * d.x + c * d.y;
-    auto safe = [](float v) { return std::fabs(v) < 1e-12f ? 1e-12f : v; };
-    return {x / safe(scale.x), y / safe(scale.y), d.z / safe(scale.z)};
+    return InverseTransformPointAt(world, WorldPosition());
 }
 
 Vec3 Node::InverseTransformPointAt(Vec3 world, Vec3 worldPosition) const {
-    Vec3 scale = WorldScale();
-    float angle = -WorldRotation() * kDegToRad;
-    float c = std::cos(angle), s = std::sin(angle);
+    Vec3 scale;
+    float rotation, c, s;
+    WorldScaleAndRotation(scale, rotation);
+    Turning(inverseTurn_, -rotation * kDegToRad, c, s);
     Vec3 d = world - worldPosition;
     float x = c * d.x - s * d.y, y = s * d.x + c * d.y;
     auto safe = [](float v) { return std::fabs(v) < 1e-12f ? 1e-12f : v; };
@@ -290,7 +311,34 @@ Vec3 Node::InverseTransformPointAt(Vec3 world, Vec3 worldPosition) const {
 }
 
 Vec3 Node::WorldPosition() const {
-    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+    // The parent's TransformPoint of the local position, which asks the grandparent for the
+    // parent's world position, and so on up. Worked out here from the top down in one walk up,
+    // each level with the very operations, in the same order, of that recursion.
+    constexpr int kMaxChain = 16;
+    if (!parent_) return localPosition;
+    const Node* chain[kMaxChain];  // parent first, the root last
+    int n = 0;
+    for (const Node* p = parent_; p; p = p->parent_) {
+        if (n == kMaxChain) return parent_->TransformPoint(localPosition);  // deep: recurse
+        chain[n++] = p;
+    }
+    Vec3 origin = chain[n - 1]->localPosition;
+    for (int k = n - 1; k >= 0; --k) {
+        const Node* at = chain[k];
+        Vec3 scale = at->localScale;
+        float rotation = at->localEulerAngles.z;
+        for (int j = k + 1; j < n; ++j) {
+            const Vec3& up = chain[j]->localScale;
+            scale = {scale.x * up.x, scale.y * up.y, scale.z * up.z};
+            rotation += chain[j]->localEulerAngles.z;
+        }
+        float c, s;
+        Turning(at->turn_, rotation * kDegToRad, c, s);
+        const Vec3 local = k > 0 ? chain[k - 1]->localPosition : localPosition;
+        float x = local.x * scale.x, y = local.y * scale.y;
+        origin = {origin.x + c * x - s * y, origin.y + s * x + c * y, origin.z + local.z * scale.z};
+    }
+    return origin;
 }
 
 void Node::SetWorldPosition(Vec3 world) {

@@ -311,11 +311,25 @@ class Node {
     uint32_t listCount_ = 0;
     int listUnstarted_ = 0;
     std::string name_;
-    std::shared_ptr<const void> life_;
+    // Owned by the node alone, so that its weak copies expire with it. Holds 1 while the node is
+    // marked destroyed, 0 otherwise: a holder that can read it learns both at once.
+    std::shared_ptr<int> life_;
     Scene* ownerScene_ = nullptr;  // set on a scene's root only
     // Tween slots that name this node as target or owner and are not yet released: when there
     // are none, cancelling its tweens has nothing to look for.
     int tweenSlots_ = 0;
+    // The cosine and sine of the last world angle (radians) this node placed points with, one
+    // for each way, so that placing again under an unchanged rotation skips working them out.
+    // Keyed by the angle's bits: the cached values are exactly what cos and sin give for it.
+    struct Turn {
+        uint32_t angleBits = 0;  // +0, whose cosine is 1 and sine +0
+        float cos = 1, sin = 0;
+    };
+    mutable Turn turn_, inverseTurn_;
+    // Cosine and sine of `angle`, from `cache` when it holds that angle.
+    static void Turning(Turn& cache, float angle, float& c, float& s);
+    // World scale and world rotation (degrees about z) in one walk up the parents.
+    void WorldScaleAndRotation(Vec3& scale, float& rotation) const;
 };
 
 inline SortKey& SortKey::operator=(int value) {

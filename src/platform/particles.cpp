@@ -24,18 +24,26 @@ void Spawn(ParticleEmitter& e, Particle& p, Random& random) {
     p.spin = e.spinMax > 0 ? random.Range(-e.spinMax, e.spinMax) : 0.f;
 }
 
-bool SpawnOne(ParticleEmitter& e, Random& random) {
+// Starts a particle in the first free slot at or after `from` (every slot before it is taken);
+// returns the slot after it, or 0 when there is no room.
+size_t SpawnFrom(ParticleEmitter& e, size_t from, Random& random) {
     if (e.particles.size() < static_cast<size_t>(e.capacity))
         e.particles.resize(static_cast<size_t>(e.capacity));
-    for (size_t i = 0; i < e.particles.size(); ++i) {
-        Particle& p = e.particles[i];
+    Particle* const slots = e.particles.data();
+    const size_t count = e.particles.size();
+    for (size_t i = from; i < count; ++i) {
+        Particle& p = slots[i];
         if (!p.alive) {
             Spawn(e, p, random);
             if (i < ParticleEmitter::kMaskedSlots) e.liveMask |= uint64_t{1} << i;
-            return true;
+            return i + 1;
         }
     }
-    return false;
+    return 0;
+}
+
+bool SpawnOne(ParticleEmitter& e, Random& random) {
+    return SpawnFrom(e, 0, random) != 0;
 }
 
 // Ages and moves one live particle; false when it has reached the end of its life.
@@ -55,8 +63,11 @@ inline bool Advance(Particle& p, float dt, float gravity, float sizeStart, float
 }  // namespace
 
 void ParticleEmitter::Burst(int count, Random& random) {
+    // A burst fills free slots in order: the slots before the last one filled are all taken, so
+    // each particle's search goes on from there instead of from the first slot.
+    size_t from = 0;
     for (int i = 0; i < count; ++i)
-        if (!SpawnOne(*this, random)) break;
+        if ((from = SpawnFrom(*this, from, random)) == 0) break;
 }
 
 void ParticleEmitter::Update(float dt, Random& random) {

@@ -22,27 +22,41 @@ enum class TweenManager::Kind : uint8_t {
     Delay,
 };
 
-struct TweenManager::Slot {
-    SmallFunction<void()> onComplete;
-    std::function<void(float)> onUpdate;
-    std::weak_ptr<const void> life;  // of the target or owner, when there is one
+// What a tween's every step reads and writes, kept together and apart from its callbacks so that
+// stepping a tween touches as few memory lines as can be. The callbacks live beside, in Calls.
+struct alignas(64) TweenManager::Slot {
     Node* target = nullptr;          // Value and Delay only read it (as their owner)
+    std::weak_ptr<const void> life;  // of the target or owner, when there is one
     double elapsed = 0;              // in the delay, then in the current play
-    Vec3 from;
-    Vec3 to;  // RotateAround: the offset until the start, then the end angles
     float duration = 0;
-    float delay = 0;
-    float speed = 0;  // MoveAtSpeed
-    uint32_t generation = 0;
-    uint32_t bornSerial = 0;  // the Update during which it was made
     int loops = 1;
-    int play = 0;  // index of the current play
+    int play = 0;                   // index of the current play
+    EaseFunction easeFn = nullptr;  // the curve of `ease`, chosen when the ease is set
     Kind kind = Kind::Delay;
     Ease ease = kDefaultEase;
     LoopType loopType = LoopType::Restart;
     bool alive = false;
     bool started = false;
     bool hasFrom = false;
+    bool hasOnUpdate = false;  // the per-frame callback is set
+    Vec3 from;
+    Vec3 to;  // RotateAround: the offset until the start, then the end angles
+    float delay = 0;
+    float speed = 0;  // MoveAtSpeed
+    uint32_t generation = 0;
+    // The value of the target's life token: read only while the token has not expired, it tells
+    // whether the target is marked destroyed without reading the target.
+    const int* destroyedMark = nullptr;
+};
+
+struct TweenManager::Calls {
+    SmallFunction<void()> onComplete;
+    std::function<void(float)> onUpdate;
+};
+
+struct TweenManager::Chunk {
+    Slot slots[kChunkSize];
+    Calls calls[kChunkSize];
 };
 
 // A centripetal Catmull-Rom curve, sampled once into a table of distance along the curve so
@@ -159,13 +173,20 @@ float SafeSeconds(float seconds) {
 }  // namespace
 
 inline TweenManager::Slot& TweenManager::SlotAt(uint32_t index) const {
-    return chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
+    return chunks_[index >> kChunkBits]->slots[index & (kChunkSize - 1)];
+}
+
+inline TweenManager::Calls& TweenManager::CallsAt(uint32_t index) const {
+    return chunks_[index >> kChunkBits]->calls[index & (kChunkSize - 1)];
 }
 
 // --- handle ------------------------------------------------------------------------------
 
 Tween& Tween::SetEase(Ease ease) {
-    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) slot->ease = ease;
+    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) {
+        slot->ease = ease;
+        slot->easeFn = EaseFunctionOf(ease);
+    }
     return *this;
 }
 
@@ -184,12 +205,16 @@ Tween& Tween::SetLoops(int count, LoopType type) {
 }
 
 Tween& Tween::OnComplete(SmallFunction<void()> fn) {
-    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) slot->onComplete = std::move(fn);
+    if (manager_ && manager_->Find(id_)) manager_->CallsAt(IndexOf(id_)).onComplete = std::move(fn);
     return *this;
 }
 
 Tween& Tween::OnUpdate(std::function<void(float)> fn) {
-    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) slot->onUpdate = std::move(fn);
+    if (auto* slot = manager_ ? manager_->Find(id_) : nullptr) {
+        auto& onUpdate = manager_->CallsAt(IndexOf(id_)).onUpdate;
+        onUpdate = std::move(fn);
+        slot->hasOnUpdate = static_cast<bool>(onUpdate);
+    }
     return *this;
 }
 
@@ -222,11 +247,12 @@ void TweenManager::Reserve(int count) {
 }
 
 void TweenManager::Grow() {
-    chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
+    chunks_.push_back(std::make_unique<Chunk>());
     uint32_t first = slotCount_;
     slotCount_ += kChunkSize;
     static_assert(kChunkSize == 64, "one word of live bits per chunk");
     liveBits_.push_back(0);
+    bornBits_.push_back(0);
     // A slot holds a path only while it plays one; the paths of released slots wait in
     // sparePaths_ (which has room for all of them) for the next path tween.
     paths_.resize(slotCount_);
@@ -256,6 +282,7 @@ Tween TweenManager::Make(Kind kind, Node* target, float seconds) {
     slot.target = target;
     if (target) {
         slot.life = target->LifeToken();
+        slot.destroyedMark = target->life_.get();
         ++target->tweenSlots_;
     }
     slot.elapsed = 0;
@@ -263,11 +290,16 @@ Tween TweenManager::Make(Kind kind, Node* target, float seconds) {
     slot.duration = SafeSeconds(seconds);
     slot.delay = 0;
     slot.speed = 0;
-    slot.bornSerial = updating_ ? updateSerial_ : updateSerial_ - 1;
+    if (updating_) {
+        // Made by a callback of this Update: it starts advancing in the next one.
+        bornBits_[index >> kChunkBits] |= uint64_t{1} << (index & (kChunkSize - 1));
+        anyBorn_ = true;
+    }
     slot.loops = 1;
     slot.play = 0;
     slot.kind = kind;
     slot.ease = kDefaultEase;
+    slot.easeFn = EaseFunctionOf(kDefaultEase);
     slot.loopType = LoopType::Restart;
     slot.alive = true;
     MarkLive(index, true);
@@ -283,11 +315,13 @@ void TweenManager::Release(uint32_t index) {
         return;
     }
     Slot& slot = SlotAt(index);
+    Calls& calls = CallsAt(index);
     // Move the callbacks out first: destroying their captures may call back into the manager.
-    auto onComplete = std::move(slot.onComplete);
-    auto onUpdate = std::move(slot.onUpdate);
-    slot.onComplete = nullptr;
-    slot.onUpdate = nullptr;
+    auto onComplete = std::move(calls.onComplete);
+    auto onUpdate = std::move(calls.onUpdate);
+    calls.onComplete = nullptr;
+    calls.onUpdate = nullptr;
+    slot.hasOnUpdate = false;
     if (slot.target && !slot.life.expired()) --slot.target->tweenSlots_;
     slot.life.reset();
     if (paths_[index]) sparePaths_.push_back(std::move(paths_[index]));
@@ -324,7 +358,7 @@ void TweenManager::Kill(Slot& slot, uint32_t index) {
 }
 
 bool TweenManager::TargetGone(const Slot& slot) {
-    return slot.target && (slot.life.expired() || slot.target->IsDestroyed());
+    return slot.target && (slot.life.expired() || *slot.destroyedMark != 0);
 }
 
 // --- makers --------------------------------------------------------------------------------
@@ -406,7 +440,9 @@ Tween TweenManager::Value(float from, float to, float seconds, std::function<voi
     slot.from = Vec3{from, 0, 0};
     slot.to = Vec3{to, 0, 0};
     slot.hasFrom = true;
-    slot.onUpdate = std::move(onUpdate);
+    auto& calls = CallsAt(IndexOf(t.id())).onUpdate;
+    calls = std::move(onUpdate);
+    slot.hasOnUpdate = static_cast<bool>(calls);
     return t;
 }
 
@@ -478,14 +514,33 @@ void TweenManager::Clear() {
 void TweenManager::Update(float dt) {
     if (updating_) return;  // a callback calling Update again would step tweens twice
     updating_ = true;
-    ++updateSerial_;
     if (!(dt > 0)) dt = 0;
     uint32_t count = slotCount_;  // tweens made from callbacks land beyond or are born now
-    for (uint32_t i = NextLive(0, count); i != UINT32_MAX; i = NextLive(i + 1, count)) {
-        Slot& slot = SlotAt(i);
-        if (slot.alive && slot.bornSerial != updateSerial_) Step(slot, i, dt);
+    // Word by word through the live bits, leaving out the tweens born in this Update. Stepping
+    // may end or make tweens, so the word is read again after each step; the next tween's slot
+    // in the word is fetched while this one steps.
+    for (uint32_t word = 0; word < (count >> kChunkBits); ++word) {
+        uint64_t bits = liveBits_[word] & ~bornBits_[word];
+        while (bits) {
+            const auto bit = static_cast<uint32_t>(std::countr_zero(bits));
+            if (const uint64_t rest = bits & (bits - 1)) {
+                const char* ahead = reinterpret_cast<const char*>(
+                    &SlotAt((word << kChunkBits) + static_cast<uint32_t>(std::countr_zero(rest))));
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
+            const uint32_t i = (word << kChunkBits) + bit;
+            Step(SlotAt(i), i, dt);
+            bits = bit == kChunkSize - 1
+                       ? 0
+                       : liveBits_[word] & ~bornBits_[word] & (~uint64_t{0} << (bit + 1));
+        }
     }
     updating_ = false;
+    if (anyBorn_) {
+        std::fill(bornBits_.begin(), bornBits_.end(), 0);
+        anyBorn_ = false;
+    }
     // Indexing rather than iterating: freeing runs callback destructors that may end tweens.
     for (size_t i = 0; i < deferred_.size(); ++i)
         Release(deferred_[i]);
@@ -508,9 +563,9 @@ void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
         if (slot.elapsed + kTimeEpsilon < duration) {
             float progress = static_cast<float>(slot.elapsed / duration);
             bool forward = slot.loopType == LoopType::Restart || slot.play % 2 == 0;
-            float eased = EaseValue(slot.ease, forward ? progress : 1 - progress);
+            float eased = slot.easeFn(forward ? progress : 1 - progress);
             Apply(slot, index, eased);
-            Report(slot, eased);
+            Report(slot, index, eased);
             return;
         }
         if (slot.loops != -1 && slot.play + 1 >= slot.loops) {
@@ -524,7 +579,7 @@ void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
             bool forward = slot.loopType == LoopType::Restart || slot.play % 2 == 0;
             float eased = forward ? 0.f : 1.f;
             Apply(slot, index, eased);
-            Report(slot, eased);
+            Report(slot, index, eased);
             return;
         }
     }
@@ -602,10 +657,10 @@ void TweenManager::Apply(Slot& slot, uint32_t index, float eased) {
 }
 
 // Runs the per-frame callback; false when that ended the tween.
-bool TweenManager::Report(Slot& slot, float eased) {
-    if (!slot.onUpdate) return true;
+bool TweenManager::Report(Slot& slot, uint32_t index, float eased) {
+    if (!slot.hasOnUpdate) return true;
     uint32_t generation = slot.generation;
-    slot.onUpdate(slot.kind == Kind::Value ? Mix(slot.from.x, slot.to.x, eased) : eased);
+    CallsAt(index).onUpdate(slot.kind == Kind::Value ? Mix(slot.from.x, slot.to.x, eased) : eased);
     return slot.alive && slot.generation == generation;
 }
 
@@ -613,13 +668,14 @@ void TweenManager::Finish(Slot& slot, uint32_t index) {
     bool forward = slot.loopType == LoopType::Restart || slot.play % 2 == 0;
     float eased = forward ? 1.f : 0.f;
     Apply(slot, index, eased);
-    if (!Report(slot, eased)) return;
+    if (!Report(slot, index, eased)) return;
     // Ended before the callback runs, so that the callback sees it gone and may reuse the target.
     slot.alive = false;
     MarkLive(index, false);
     --liveCount_;
-    auto onComplete = std::move(slot.onComplete);
-    slot.onComplete = nullptr;
+    Calls& calls = CallsAt(index);
+    auto onComplete = std::move(calls.onComplete);
+    calls.onComplete = nullptr;
     Release(index);
     if (onComplete) onComplete();
 }

@@ -140,6 +140,8 @@ class TweenManager {
   private:
     friend class Tween;
     struct Slot;
+    struct Calls;
+    struct Chunk;
     struct Path;
     enum class Kind : uint8_t;
 
@@ -147,13 +149,14 @@ class TweenManager {
     static constexpr uint32_t kChunkSize = 1u << kChunkBits;
 
     Slot& SlotAt(uint32_t index) const;
+    Calls& CallsAt(uint32_t index) const;
     Slot* Find(TweenId id) const;
     Tween Make(Kind kind, Node* target, float seconds);
     void Grow();
     void Step(Slot& slot, uint32_t index, float dt);
     void Begin(Slot& slot, uint32_t index);
     void Apply(Slot& slot, uint32_t index, float eased);
-    bool Report(Slot& slot, float eased);
+    bool Report(Slot& slot, uint32_t index, float eased);
     void Finish(Slot& slot, uint32_t index);
     void Kill(Slot& slot, uint32_t index);
     void Release(uint32_t index);
@@ -163,16 +166,17 @@ class TweenManager {
     // visited in slot order without touching the free slots between them.
     uint32_t NextLive(uint32_t index, uint32_t end) const;
 
-    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    std::vector<std::unique_ptr<Chunk>> chunks_;
     std::vector<std::unique_ptr<Path>> paths_;       // by slot index, while a path tween plays
     std::vector<std::unique_ptr<Path>> sparePaths_;  // of released slots, for the next ones
     std::vector<uint32_t> free_;                     // slot indices ready for reuse
     std::vector<uint32_t> deferred_;  // slots ended during Update, freed when it returns
     std::vector<uint64_t> liveBits_;  // one bit per slot, one word per chunk
+    std::vector<uint64_t> bornBits_;  // slots made during the running Update, as liveBits_
     uint32_t slotCount_ = 0;
     int liveCount_ = 0;
-    uint32_t updateSerial_ = 0;
     bool updating_ = false;
+    bool anyBorn_ = false;  // some bornBits_ are set
 };
 
 }  // namespace tb

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -97,6 +99,31 @@ TEST(Ease, OnlyBackAndElasticLeaveTheUnitRange) {
     }
     EXPECT_LT(range(Ease::InBack).first, -0.05f);   // pulls back first
     EXPECT_GT(range(Ease::OutBack).second, 1.05f);  // overshoots, then settles
+}
+
+}  // namespace
+
+namespace {
+
+// The curve chosen once per tween must give the very bits of EaseValue, at the ends, outside
+// them and everywhere between; an unknown ease is linear for both.
+TEST(Ease, EachCurvesFunctionGivesTheBitsOfEaseValue) {
+    std::vector<float> ts = {-1.f,  -0.f,      0.f,
+                             1e-7f, 0.5f,      1.f,
+                             1.5f,  1 - 1e-7f, std::numeric_limits<float>::quiet_NaN()};
+    for (int i = 1; i < 1000; ++i)
+        ts.push_back(static_cast<float>(i) / 1000);
+    std::vector<Ease> eases = kAllEases;
+    eases.push_back(static_cast<Ease>(200));
+    for (Ease ease : eases) {
+        const tb::EaseFunction curve = tb::EaseFunctionOf(ease);
+        ASSERT_NE(curve, nullptr);
+        for (float t : ts) {
+            const float a = curve(t), b = EaseValue(ease, t);
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+                << "ease " << static_cast<int>(ease) << " at " << t << ": " << a << " vs " << b;
+        }
+    }
 }
 
 }  // namespace
