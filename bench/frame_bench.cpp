@@ -59,13 +59,6 @@ std::string ComboLevel(const char* first, const char* second) {
            "20}], \"mode\": \"order_fulfillment\"}]}}";
 }
 
-Grid::Direction DirectionBetween(const Grid& from, const Grid& to) {
-    const int dc = to.Column() - from.Column(), dr = to.Row() - from.Row();
-    if (dc > 0) return Grid::RIGHT;
-    if (dc < 0) return Grid::LEFT;
-    return dr > 0 ? Grid::TOP : Grid::BOTTOM;
-}
-
 // --- idle ------------------------------------------------------------------------------------
 
 // Level 1 at rest: nobody touches the board; the hint comes and goes now and then.
@@ -182,13 +175,10 @@ Played PlayToPopup(int level, uint64_t seed) {
     const int64_t before = alloc_counter::Count();
     const int64_t openedFrame = session.FrameCount();
     while (ManagerGame::MOVE > 0 && !session.LevelOver() && !Contance::GAME_WIN) {
-        MapController* map = session.map();
-        if (!map || !map->helpTile1 || !map->helpTile2 || !map->helpTile1->grid ||
-            !map->helpTile2->grid)
-            break;
-        const Grid& from = *map->helpTile1->grid;
+        const auto hint = session.Hint();
+        if (!hint) break;
         const int movesBefore = ManagerGame::MOVE;
-        session.Swap(from.Column(), from.Row(), DirectionBetween(from, *map->helpTile2->grid));
+        session.Swap(hint->column, hint->row, hint->direction);
         if (!session.RunUntilRest(120.f)) return played;
         if (ManagerGame::MOVE == movesBefore) return played;
     }

@@ -49,22 +49,12 @@ bool ParseSize(const char* text, int& w, int& h) {
     return std::sscanf(text, "%dx%d", &w, &h) == 2 && w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
 }
 
-Grid::Direction DirectionBetween(const Grid& from, const Grid& to) {
-    const int dc = to.Column() - from.Column(), dr = to.Row() - from.Row();
-    if (dc > 0) return Grid::RIGHT;
-    if (dc < 0) return Grid::LEFT;
-    return dr > 0 ? Grid::TOP : Grid::BOTTOM;
-}
-
 // Swaps the hinted pair; false when there is no hint to play or the game did not take it.
 bool PlayHint(GameSession& session) {
-    MapController* map = session.map();
-    if (!map || !map->helpTile1 || !map->helpTile2 || !map->helpTile1->grid ||
-        !map->helpTile2->grid)
-        return false;
-    const Grid& from = *map->helpTile1->grid;
+    const auto hint = session.Hint();
+    if (!hint) return false;
     const int movesBefore = ManagerGame::MOVE;
-    session.Swap(from.Column(), from.Row(), DirectionBetween(from, *map->helpTile2->grid));
+    session.Swap(hint->column, hint->row, hint->direction);
     return ManagerGame::MOVE != movesBefore || !session.AtRest();
 }
 

@@ -126,28 +126,15 @@ FrameCache& Frames() {
     return cache;
 }
 
-// The address sanitizer finds a frame used after its routine ended only when it is really freed.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCacheFrames = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kCacheFrames = false;
-#else
-constexpr bool kCacheFrames = true;
-#endif
-#else
-constexpr bool kCacheFrames = true;
-#endif
-
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
-    if (!kCacheFrames || FrameCache::gone) return ::operator new(size);
+    if (!kRoutineFramesReused || FrameCache::gone) return ::operator new(size);
     return Frames().Take(size);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
-    if (!kCacheFrames || FrameCache::gone) {
+    if (!kRoutineFramesReused || FrameCache::gone) {
         ::operator delete(frame);
         return;
     }

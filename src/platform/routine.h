@@ -32,6 +32,20 @@
 
 namespace tb {
 
+// Whether finished routines' frames are kept for reuse. Not under the address sanitizer, which
+// finds a frame used after its routine ended only when it is really freed.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kRoutineFramesReused = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kRoutineFramesReused = false;
+#else
+inline constexpr bool kRoutineFramesReused = true;
+#endif
+#else
+inline constexpr bool kRoutineFramesReused = true;
+#endif
+
 class Node;
 
 // Identifies one started routine for its whole life; never reused. 0 means none.

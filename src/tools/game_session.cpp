@@ -108,6 +108,21 @@ bool GameSession::RunUntilRest(float maxSeconds) {
     return true;
 }
 
+std::optional<GameSession::HintedSwap> GameSession::Hint() const {
+    const MapController* board = map();
+    if (!board || !board->helpTile1 || !board->helpTile2 || !board->helpTile1->grid ||
+        !board->helpTile2->grid)
+        return std::nullopt;
+    const Grid& from = *board->helpTile1->grid;
+    const Grid& to = *board->helpTile2->grid;
+    const int dc = to.Column() - from.Column(), dr = to.Row() - from.Row();
+    const Grid::Direction direction = dc > 0   ? Grid::RIGHT
+                                      : dc < 0 ? Grid::LEFT
+                                      : dr > 0 ? Grid::TOP
+                                               : Grid::BOTTOM;
+    return HintedSwap{from.Column(), from.Row(), direction};
+}
+
 MapController* GameSession::map() const {
     GamePlayController* controller = flow();
     return controller ? controller->mapController : nullptr;

@@ -97,6 +97,13 @@ class GameSession {
 
     // Press on a cell, slide onto its neighbour, release: one touch phase per frame.
     void Swap(int column, int row, Grid::Direction direction);
+    // The swap the game hints at since its last look for moves: the cell to swap from and the
+    // way to its partner. None while there is no hint.
+    struct HintedSwap {
+        int column = 0, row = 0;
+        Grid::Direction direction = Grid::UNKNOWN;
+    };
+    std::optional<HintedSwap> Hint() const;
     // Press and release on a cell: two frames.
     void Tap(int column, int row);
 

@@ -14,30 +14,10 @@
 #include "engine/map_controller.h"
 #include "modes/popup_game.h"
 #include "pieces/tile.h"
+#include "platform/routine.h"
 #include "tools/game_session.h"
 
 namespace {
-
-// The address sanitizer's build frees every routine frame for real, to catch one used after its
-// end: there the routines' frames are counted too.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFramesCached = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kFramesCached = false;
-#else
-constexpr bool kFramesCached = true;
-#endif
-#else
-constexpr bool kFramesCached = true;
-#endif
-
-Grid::Direction DirectionBetween(const Grid& from, const Grid& to) {
-    const int dc = to.Column() - from.Column(), dr = to.Row() - from.Row();
-    if (dc > 0) return Grid::RIGHT;
-    if (dc < 0) return Grid::LEFT;
-    return dr > 0 ? Grid::TOP : Grid::BOTTOM;
-}
 
 struct Played {
     bool toPopup = false;
@@ -62,13 +42,10 @@ Played PlayByHints(int level, uint64_t seed) {
     const int64_t before = alloc_counter::Count();
     const int64_t openedFrame = session.FrameCount();
     while (ManagerGame::MOVE > 0 && !session.LevelOver() && !Contance::GAME_WIN) {
-        MapController* map = session.map();
-        if (!map || !map->helpTile1 || !map->helpTile2 || !map->helpTile1->grid ||
-            !map->helpTile2->grid)
-            break;
-        const Grid& from = *map->helpTile1->grid;
+        const auto hint = session.Hint();
+        if (!hint) break;
         const int movesBefore = ManagerGame::MOVE;
-        session.Swap(from.Column(), from.Row(), DirectionBetween(from, *map->helpTile2->grid));
+        session.Swap(hint->column, hint->row, hint->direction);
         if (!session.RunUntilRest(120.f) || ManagerGame::MOVE == movesBefore) return played;
     }
     PopupGame* popup = session.Popup();
@@ -93,7 +70,7 @@ TEST(LevelAllocations, AWholeLevelPlayedByHintsAllocatesLittleAfterItsOpening) {
     // log. What is left (about 60) comes from the effects' node pools, the particles and the
     // scene's lists at the busiest moments of the end; the pieces' first animations alone
     // bring back about 20.
-    if (!kFramesCached) GTEST_SKIP() << "routine frames are not cached in this build";
+    if (!tb::kRoutineFramesReused) GTEST_SKIP() << "routine frames are not cached in this build";
     EXPECT_LE(played.afterOpening, 70) << "over " << played.frames << " frames";
 }
 

@@ -157,18 +157,6 @@ TEST(ReadyAhead, EntriesMadeAheadPlayAsOthersAndCostNothing) {
 
 // --- routines ------------------------------------------------------------------------------------
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFramesCached = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kFramesCached = false;
-#else
-constexpr bool kFramesCached = true;
-#endif
-#else
-constexpr bool kFramesCached = true;
-#endif
-
 tb::Routine CountTo(int* counter, int frames) {
     for (int i = 0; i < frames; ++i) {
         ++*counter;
@@ -197,7 +185,7 @@ TEST(ReadyAhead, DozensOfShortRoutinesAtOnceTakeFramesAndRecordsMadeAhead) {
     }).join();
     EXPECT_EQ(counted, 40 * 3);
     // The address sanitizer's build frees every frame for real, to catch one used after its end.
-    if (!kFramesCached) GTEST_SKIP() << "routine frames are not cached in this build";
+    if (!tb::kRoutineFramesReused) GTEST_SKIP() << "routine frames are not cached in this build";
     EXPECT_EQ(allocations, 0);
 }
 
