@@ -157,12 +157,14 @@ TEST(ReadyAhead, EntriesMadeAheadPlayAsOthersAndCostNothing) {
 
 // --- routines ------------------------------------------------------------------------------------
 
-tb::Routine CountTo(int* counter, int frames) {
+// Counts one a frame for a number of frames. A lambda: the clang of the sanitizer build cannot
+// assemble this as a plain function coroutine with its debug information.
+const auto CountTo = [](int* counter, int frames) -> tb::Routine {
     for (int i = 0; i < frames; ++i) {
         ++*counter;
         co_await tb::NextFrame{};
     }
-}
+};
 
 TEST(ReadyAhead, DozensOfShortRoutinesAtOnceTakeFramesAndRecordsMadeAhead) {
     // A thread of its own: its frame cache is made fresh, as a new game thread's would be.
