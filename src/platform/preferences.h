@@ -80,6 +80,8 @@ class Preferences {
     void GoMemoryOnly(const std::string& message, const std::string& reason);
     void Set(std::string_view key, Value value);
     const Value* Find(std::string_view key) const;
+    // After a flush wrote every pending change.
+    void MarkFlushed();
 
     std::string path_;
     Db db_;
