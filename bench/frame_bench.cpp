@@ -174,14 +174,7 @@ Played PlayToPopup(int level, uint64_t seed) {
     if (!session.Open(&error)) return played;
     const int64_t before = alloc_counter::Count();
     const int64_t openedFrame = session.FrameCount();
-    while (ManagerGame::MOVE > 0 && !session.LevelOver() && !Contance::GAME_WIN) {
-        const auto hint = session.Hint();
-        if (!hint) break;
-        const int movesBefore = ManagerGame::MOVE;
-        session.Swap(hint->column, hint->row, hint->direction);
-        if (!session.RunUntilRest(120.f)) return played;
-        if (ManagerGame::MOVE == movesBefore) return played;
-    }
+    if (!session.PlayHints()) return played;
     // Found once: the popups live as long as the level.
     PopupGame* popup = session.Popup();
     if (!popup) return played;

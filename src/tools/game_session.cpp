@@ -123,6 +123,17 @@ std::optional<GameSession::HintedSwap> GameSession::Hint() const {
     return HintedSwap{from.Column(), from.Row(), direction};
 }
 
+bool GameSession::PlayHints(float maxRest) {
+    while (ManagerGame::MOVE > 0 && !LevelOver() && !Contance::GAME_WIN) {
+        const auto hint = Hint();
+        if (!hint) break;
+        const int movesBefore = ManagerGame::MOVE;
+        Swap(hint->column, hint->row, hint->direction);
+        if (!RunUntilRest(maxRest) || ManagerGame::MOVE == movesBefore) return false;
+    }
+    return true;
+}
+
 MapController* GameSession::map() const {
     GamePlayController* controller = flow();
     return controller ? controller->mapController : nullptr;

@@ -104,6 +104,11 @@ class GameSession {
         Grid::Direction direction = Grid::UNKNOWN;
     };
     std::optional<HintedSwap> Hint() const;
+    // Swaps the hinted pair every turn, running until the board rests (at most maxRest game
+    // seconds) after each, until the level is won or lost or its moves are used up; ends
+    // quietly when there is no hint. False when a board did not settle or the game did not take
+    // a swap.
+    bool PlayHints(float maxRest = 120.f);
     // Press and release on a cell: two frames.
     void Tap(int column, int row);
 

@@ -11,9 +11,7 @@
 
 #include "../../bench/alloc_counter.h"
 #include "board/game_constants.h"
-#include "engine/map_controller.h"
 #include "modes/popup_game.h"
-#include "pieces/tile.h"
 #include "platform/routine.h"
 #include "tools/game_session.h"
 
@@ -41,13 +39,7 @@ Played PlayByHints(int level, uint64_t seed) {
     }
     const int64_t before = alloc_counter::Count();
     const int64_t openedFrame = session.FrameCount();
-    while (ManagerGame::MOVE > 0 && !session.LevelOver() && !Contance::GAME_WIN) {
-        const auto hint = session.Hint();
-        if (!hint) break;
-        const int movesBefore = ManagerGame::MOVE;
-        session.Swap(hint->column, hint->row, hint->direction);
-        if (!session.RunUntilRest(120.f) || ManagerGame::MOVE == movesBefore) return played;
-    }
+    if (!session.PlayHints()) return played;
     PopupGame* popup = session.Popup();
     if (!popup) return played;
     for (int i = 0; i < 60 * 120 && popup->ShownPopup().empty(); ++i)
