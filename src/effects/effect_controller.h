@@ -112,6 +112,9 @@ class EffectController : public tb::Component {
     // Room under the effects root for the slots, floating points, praise and special effects.
     static constexpr size_t kEffectsRootRoom = 96;
     static constexpr int kParticlesPerSlot = 16;
+    // Live emitters the scene has room for: every slot and spare at once, with as many again
+    // for the scene's own and the effects made new.
+    static constexpr size_t kEmitterRoom = 2 * (kMaxSlots + 2 * kSpareEmitters);
     static constexpr std::string_view kEffectsNodeName = "Effects";
     // How long the ice layer's shards fly.
     static constexpr float kIceEffectSeconds = 0.7f;
@@ -148,15 +151,18 @@ class EffectController : public tb::Component {
     };
     Floater* TakeFloater();
     tb::Node* PraiseNode();
-    // The burst slots and floating points are made when the level opens and kept aside until
-    // first needed, so that the first blasts of play make no nodes.
+    // The burst slots, floating points and praise are made when the level opens and kept aside
+    // until first needed, so that the first blasts of play make no nodes.
     static std::unique_ptr<tb::Node> MakeSlotNode();
     static std::unique_ptr<tb::Node> MakeFloaterNode();
+    static std::unique_ptr<tb::Node> MakePraiseNode();
     // One of the nodes made ready at the opening, or a new one from make once they are used up.
     static std::unique_ptr<tb::Node> TakeReady(std::vector<std::unique_ptr<tb::Node>>& ready,
                                                std::unique_ptr<tb::Node> (*make)());
     std::vector<std::unique_ptr<tb::Node>> readySlots_;
     std::vector<std::unique_ptr<tb::Node>> readyFloaters_;
+    std::vector<std::unique_ptr<tb::Node>> readyPraise_;  // one, until the first praise
+    static constexpr size_t kPraiseRoom = 24;             // the longest word, and more
 
     std::vector<Slot> slots_;
     std::vector<Floater> floaters_;

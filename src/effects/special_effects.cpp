@@ -328,7 +328,7 @@ void EffectController::CreateEffectBombBreaker(Grid* grid, float seconds) {
 
 void EffectController::CreateXRainBow(Grid* grid, TileData::TileColor color, float seconds) {
     if (!grid || !IsPieceColor(color) || seconds <= 0.f) return;
-    tb::Node* fx = MakeSpecialNode("CrossRainbowGlow", grid->node().WorldPosition(), seconds);
+    tb::Node* fx = MakeSpecialNode("CrossGlow", grid->node().WorldPosition(), seconds);
     if (!fx) return;
     const tb::Color juice = Juice(color);
     tb::Engine& eng = engine();
