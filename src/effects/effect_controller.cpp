@@ -232,6 +232,7 @@ void EffectController::Awake() {
         readyFloaters_.push_back(MakeFloaterNode());
     readyPraise_.clear();
     readyPraise_.push_back(MakePraiseNode());
+    ReadyRockets();
     using Kind = EffectNodePool::Kind;
     using Role = EffectNodePool::Role;
     spareNodes_.Reserve(Kind::Sprite, Role::Part, kSpareSprites, 0, kSparePictureLength);
@@ -267,6 +268,9 @@ void EffectController::OnDestroy() {
     readySlots_.clear();
     readyFloaters_.clear();
     readyPraise_.clear();
+    readyRockets_.clear();
+    readySmokes_.clear();
+    flights_.clear();
     praise_ = nullptr;
     effectsRoot_ = nullptr;
     effectsLife_.reset();

@@ -127,8 +127,18 @@ class EffectController : public tb::Component {
     // `lifetime` seconds it and its parts go back to the spare nodes.
     tb::Node* MakeSpecialNode(std::string_view name, tb::Vec3 worldPosition, float lifetime,
                               EffectNodePool::Kind kind = EffectNodePool::Kind::Plain);
-    // A new node for the rocket or its smoke, destroyed after `lifetime` seconds at the latest.
-    tb::Node* MakeRocketNode(std::string_view name, tb::Vec3 worldPosition, float lifetime);
+    // A node for the rocket or its smoke (one made ready at the opening, else a new one, as
+    // `make` builds them), destroyed after `lifetime` seconds at the latest.
+    tb::Node* MakeRocketNode(std::vector<std::unique_ptr<tb::Node>>& ready,
+                             std::unique_ptr<tb::Node> (*make)(), tb::Vec3 worldPosition,
+                             float lifetime);
+    // The rockets' nodes and flights are destroyed by the flight at moments of its own, so they
+    // are not handed back; enough for a level's rockets are made when it opens instead.
+    static std::unique_ptr<tb::Node> MakeRocketBody();
+    static std::unique_ptr<tb::Node> MakeRocketSmoke();
+    void ReadyRockets();
+    // A flight no callback holds any more, else a new one.
+    std::shared_ptr<RocketFlight> TakeFlight();
     void Beam(tb::Node& parent, tb::Vec2 direction, float length, tb::Color color, float seconds);
 
     // One reusable effect node: a particle emitter with a splash sprite child.
@@ -162,7 +172,11 @@ class EffectController : public tb::Component {
     std::vector<std::unique_ptr<tb::Node>> readySlots_;
     std::vector<std::unique_ptr<tb::Node>> readyFloaters_;
     std::vector<std::unique_ptr<tb::Node>> readyPraise_;  // one, until the first praise
-    static constexpr size_t kPraiseRoom = 24;             // the longest word, and more
+    std::vector<std::unique_ptr<tb::Node>> readyRockets_;
+    std::vector<std::unique_ptr<tb::Node>> readySmokes_;
+    std::vector<std::shared_ptr<RocketFlight>> flights_;  // reused once no callback holds one
+    static constexpr int kReadyRockets = 6;
+    static constexpr size_t kPraiseRoom = 24;  // the longest word, and more
 
     std::vector<Slot> slots_;
     std::vector<Floater> floaters_;
