@@ -238,7 +238,7 @@ void EffectController::Awake() {
     spareNodes_.Reserve(Kind::Sprite, Role::Part, kSpareSprites, 0, kSparePictureLength);
     spareNodes_.Reserve(Kind::Sprite, Role::Head, kSpareSpriteHeads, 0, kSparePictureLength);
     spareNodes_.Reserve(Kind::Particles, Role::Part, kSpareEmitters, kSpareParticles);
-    spareNodes_.Reserve(Kind::Particles, Role::Head, kSpareEmitters, kSpareParticles);
+    spareNodes_.Reserve(Kind::Particles, Role::Head, kSpareEmitterHeads, kSpareParticles);
     spareNodes_.Reserve(Kind::Plain, Role::Head, kSparePlain);
     // The scene gathers its live emitters after every change: room for the slots, the spares
     // and the effects that make their own.

@@ -102,19 +102,22 @@ class EffectController : public tb::Component {
     int EffectNodeCount() const;
 
     static constexpr size_t kMaxSlots = 24;
-    // Spare nodes made when the level opens, by kind, and the room they are given.
-    static constexpr int kSpareSprites = 48;
-    static constexpr int kSpareSpriteHeads = 12;
-    static constexpr int kSpareEmitters = 16;
-    static constexpr int kSparePlain = 8;
+    // Spare nodes made when the level opens, by kind, and the room they are given: enough for
+    // the busiest level ends, where the bonus's specials go off in chains and each line blast
+    // holds four beams, a flash and two spark runners for a moment.
+    static constexpr int kSpareSprites = 144;
+    static constexpr int kSpareSpriteHeads = 32;
+    static constexpr int kSpareEmitters = 56;
+    static constexpr int kSpareEmitterHeads = 40;
+    static constexpr int kSparePlain = 20;
     static constexpr int kSpareParticles = 32;
     static constexpr int kSparePictureLength = 24;
     // Room under the effects root for the slots, floating points, praise and special effects.
-    static constexpr size_t kEffectsRootRoom = 96;
+    static constexpr size_t kEffectsRootRoom = 192;
     static constexpr int kParticlesPerSlot = 16;
     // Live emitters the scene has room for: every slot and spare at once, with as many again
     // for the scene's own and the effects made new.
-    static constexpr size_t kEmitterRoom = 2 * (kMaxSlots + 2 * kSpareEmitters);
+    static constexpr size_t kEmitterRoom = 2 * (kMaxSlots + kSpareEmitters + kSpareEmitterHeads);
     static constexpr std::string_view kEffectsNodeName = "Effects";
     // How long the ice layer's shards fly.
     static constexpr float kIceEffectSeconds = 0.7f;
@@ -175,7 +178,7 @@ class EffectController : public tb::Component {
     std::vector<std::unique_ptr<tb::Node>> readyRockets_;
     std::vector<std::unique_ptr<tb::Node>> readySmokes_;
     std::vector<std::shared_ptr<RocketFlight>> flights_;  // reused once no callback holds one
-    static constexpr int kReadyRockets = 6;
+    static constexpr int kReadyRockets = 12;
     static constexpr size_t kPraiseRoom = 24;  // the longest word, and more
 
     std::vector<Slot> slots_;

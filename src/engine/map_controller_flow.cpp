@@ -36,7 +36,7 @@ constexpr int kGamePlayBuildIndex = 3;
 // The level whose fourth phase end is scripted by its tutorial and must not reshuffle.
 constexpr int kScriptedLevel = 4;
 // Room beyond what a cell's piece holder has when play starts, and for the touches of a frame.
-constexpr size_t kHolderRoom = 2;
+constexpr size_t kHolderRoom = 4;
 constexpr size_t kTouchRoom = 4;
 constexpr int kScriptedPhaseEnd = 4;
 
@@ -77,6 +77,9 @@ void MapController::ReserveForPlay() {
         touchInputHandler->touchesOld.reserve(kTouchRoom);
     }
     if (GamePlayController* flow = FlowOf(*this)) flow->ReserveForLevelEnd(cells);
+    // A magnet may pull in every piece of a colour.
+    CombineBooster::nearMagnetGridList.reserve(
+        std::max(cells, static_cast<size_t>(GameConstants::CACHE_NUMBER_GRID_CHECKING)));
 }
 
 void MapController::GoPlay() {
