@@ -521,16 +521,19 @@ void TweenManager::Update(float dt) {
     // in the word is fetched while this one steps.
     for (uint32_t word = 0; word < (count >> kChunkBits); ++word) {
         uint64_t bits = liveBits_[word] & ~bornBits_[word];
+        if (!bits) continue;
+        // A word's slots are one chunk, which stays where it is while chunks are added.
+        Chunk& chunk = *chunks_[word];
         while (bits) {
             const auto bit = static_cast<uint32_t>(std::countr_zero(bits));
             if (const uint64_t rest = bits & (bits - 1)) {
-                const char* ahead = reinterpret_cast<const char*>(
-                    &SlotAt((word << kChunkBits) + static_cast<uint32_t>(std::countr_zero(rest))));
+                const char* ahead =
+                    reinterpret_cast<const char*>(&chunk.slots[std::countr_zero(rest)]);
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + 64);
             }
             const uint32_t i = (word << kChunkBits) + bit;
-            Step(SlotAt(i), i, dt);
+            Step(chunk.slots[bit], i, dt);
             bits = bit == kChunkSize - 1
                        ? 0
                        : liveBits_[word] & ~bornBits_[word] & (~uint64_t{0} << (bit + 1));
@@ -547,7 +550,8 @@ void TweenManager::Update(float dt) {
     deferred_.clear();
 }
 
-void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
+// Stepping is the one hot path of the manager: it is built into Update's loop.
+[[gnu::always_inline]] inline void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
     if (TargetGone(slot)) {
         Kill(slot, index);
         return;
@@ -565,7 +569,7 @@ void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
             bool forward = slot.loopType == LoopType::Restart || slot.play % 2 == 0;
             float eased = slot.easeFn(forward ? progress : 1 - progress);
             Apply(slot, index, eased);
-            Report(slot, index, eased);
+            if (slot.hasOnUpdate) Report(slot, index, eased);
             return;
         }
         if (slot.loops != -1 && slot.play + 1 >= slot.loops) {
@@ -625,7 +629,7 @@ void TweenManager::Begin(Slot& slot, uint32_t /*index*/) {
     }
 }
 
-void TweenManager::Apply(Slot& slot, uint32_t index, float eased) {
+[[gnu::always_inline]] inline void TweenManager::Apply(Slot& slot, uint32_t index, float eased) {
     Node* node = slot.target;
     switch (slot.kind) {
         case Kind::Move:
