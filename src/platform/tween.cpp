@@ -47,6 +47,11 @@ struct alignas(64) TweenManager::Slot {
     // The value of the target's life token: read only while the token has not expired, it tells
     // whether the target is marked destroyed without reading the target.
     const int* destroyedMark = nullptr;
+    // The other slots of the same target, in the target's list (kNoSlot at either end), while
+    // `listed`: from the slot's making until its release.
+    uint32_t targetPrev = kNoSlot;
+    uint32_t targetNext = kNoSlot;
+    bool listed = false;
 };
 
 struct TweenManager::Calls {
@@ -284,6 +289,7 @@ Tween TweenManager::Make(Kind kind, Node* target, float seconds) {
         slot.life = target->LifeToken();
         slot.destroyedMark = target->life_.get();
         ++target->tweenSlots_;
+        Link(slot, index, *target);
     }
     slot.elapsed = 0;
     slot.from = slot.to = Vec3{};
@@ -323,6 +329,7 @@ void TweenManager::Release(uint32_t index) {
     calls.onUpdate = nullptr;
     slot.hasOnUpdate = false;
     if (slot.target && !slot.life.expired()) --slot.target->tweenSlots_;
+    if (slot.listed) Unlink(slot);
     slot.life.reset();
     if (paths_[index]) sparePaths_.push_back(std::move(paths_[index]));
     slot.target = nullptr;
@@ -348,6 +355,35 @@ uint32_t TweenManager::NextLive(uint32_t index, uint32_t end) const {
         index = (word + 1) << kChunkBits;
     }
     return UINT32_MAX;
+}
+
+// A target's slots are linked through the slots, newest first; the target holds the first.
+// A node tweened by a second manager while the first still lists it is not listed by the
+// second, which then looks for targets by walking its live slots.
+void TweenManager::Link(Slot& slot, uint32_t index, Node& target) {
+    if (target.tweenListOwner_ && target.tweenListOwner_ != this) {
+        unlistedTargets_ = true;
+        return;
+    }
+    target.tweenListOwner_ = this;
+    slot.listed = true;
+    slot.targetPrev = kNoSlot;
+    slot.targetNext = target.tweenFirst_;
+    if (slot.targetNext != kNoSlot) SlotAt(slot.targetNext).targetPrev = index;
+    target.tweenFirst_ = index;
+}
+
+void TweenManager::Unlink(Slot& slot) {
+    if (slot.targetNext != kNoSlot) SlotAt(slot.targetNext).targetPrev = slot.targetPrev;
+    if (slot.targetPrev != kNoSlot) {
+        SlotAt(slot.targetPrev).targetNext = slot.targetNext;
+    } else if (!slot.life.expired()) {
+        // The first of the list; a destroyed target's memory is not written.
+        slot.target->tweenFirst_ = slot.targetNext;
+        if (slot.targetNext == kNoSlot) slot.target->tweenListOwner_ = nullptr;
+    }
+    slot.listed = false;
+    slot.targetPrev = slot.targetNext = kNoSlot;
 }
 
 void TweenManager::Kill(Slot& slot, uint32_t index) {
@@ -479,6 +515,20 @@ bool TweenManager::Complete(TweenId id) {
 int TweenManager::CancelTarget(const Node& node) {
     if (node.tweenSlots_ == 0) return 0;
     int count = 0;
+    if (!unlistedTargets_) {
+        if (node.tweenListOwner_ != this) return 0;
+        // In slot order, as a walk of every live slot would end them: each time the lowest
+        // living one after the last ended (ending one may make or end others).
+        for (uint32_t after = 0;;) {
+            uint32_t lowest = kNoSlot;
+            for (uint32_t i = node.tweenFirst_; i != kNoSlot; i = SlotAt(i).targetNext)
+                if (i >= after && i < lowest && SlotAt(i).alive) lowest = i;
+            if (lowest == kNoSlot) return count;
+            Kill(SlotAt(lowest), lowest);
+            ++count;
+            after = lowest + 1;
+        }
+    }
     for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_)) {
         Slot& slot = SlotAt(i);
         if (slot.alive && slot.target == &node) {
@@ -491,6 +541,12 @@ int TweenManager::CancelTarget(const Node& node) {
 
 bool TweenManager::IsTweening(const Node& node) const {
     if (node.tweenSlots_ == 0) return false;
+    if (!unlistedTargets_) {
+        if (node.tweenListOwner_ != this) return false;
+        for (uint32_t i = node.tweenFirst_; i != kNoSlot; i = SlotAt(i).targetNext)
+            if (SlotAt(i).alive) return true;
+        return false;
+    }
     for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_)) {
         const Slot& slot = SlotAt(i);
         if (slot.alive && slot.target == &node) return true;
