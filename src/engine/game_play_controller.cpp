@@ -29,6 +29,9 @@ namespace {
 
 // Most tweens the board runs at once (every piece turning, falling and bouncing together).
 constexpr int kMaxSimultaneousTweens = 1600;
+// Curve flights playing at once at the busiest: cleared pieces and orders' items flying to their
+// goals in a level end's blasts.
+constexpr int kMaxSimultaneousPaths = 32;
 // A level's busiest moments keep about 150 calls pending at once.
 constexpr int kMaxSimultaneousTimers = 256;
 // The level's end keeps a handful of its routines followed at once.
@@ -76,6 +79,7 @@ float GamePlayController::ScreenScale(float aspect) {
 
 void GamePlayController::Awake() {
     engine().tweens().Reserve(kMaxSimultaneousTweens);
+    engine().tweens().ReservePaths(kMaxSimultaneousPaths);
     engine().timers().Reserve(kMaxSimultaneousTimers);
     levelEndRoutines_.reserve(kLevelEndRoutines);
     gamePlayController = this;

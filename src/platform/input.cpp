@@ -9,6 +9,34 @@
 
 namespace tb {
 
+namespace {
+
+// Phases a few frames' worth of a busy finger leave waiting, with room to spare.
+constexpr size_t kTouchRoom = 64;
+
+}  // namespace
+
+Input::Input() : queue_(kTouchRoom) {}
+
+void Input::TouchQueue::push_back(const Touch& touch) {
+    if (count_ == ring_.size()) {
+        std::vector<Touch> grown(ring_.size() * 2);
+        for (size_t i = 0; i < count_; ++i)
+            grown[i] = ring_[(head_ + i) % ring_.size()];
+        ring_.swap(grown);
+        head_ = 0;
+    }
+    ring_[(head_ + count_) % ring_.size()] = touch;
+    ++count_;
+}
+
+Touch Input::TouchQueue::pop_front() {
+    const Touch first = ring_[head_];
+    head_ = (head_ + 1) % ring_.size();
+    --count_;
+    return first;
+}
+
 void Input::PushDown(Vec2 screenPos, int fingerId) {
     Heard(TouchPhase::Began, screenPos, fingerId);
     if (finger_) return;  // a second finger, or a repeated down of the first
@@ -49,8 +77,7 @@ void Input::BeginFrame() {
     wheel_ = pendingWheel_;
     pendingWheel_ = 0;
     if (!queue_.empty()) {
-        current_ = queue_.front();
-        queue_.pop_front();
+        current_ = queue_.pop_front();
         return;
     }
     if (current_ && current_->phase != TouchPhase::Ended && current_->phase != TouchPhase::Canceled)

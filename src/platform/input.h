@@ -8,7 +8,6 @@
 //
 // HitTest finds the topmost node whose 2D collider contains a world point, filtered by layers.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -33,6 +32,8 @@ struct Touch {
 
 class Input {
   public:
+    Input();
+
     // Raw events. Only the first finger down is followed; events of other fingers are ignored
     // until it lifts. Moves and ups without a finger down (mouse motion with no button) are
     // ignored too.
@@ -68,8 +69,23 @@ class Input {
         if (listener_) listener_(phase, screenPos, fingerId);
     }
 
+    // The phases waiting for their frames, first out first: a ring over storage made with the
+    // input, which doubles only when more are waiting than it holds (a long backlog).
+    class TouchQueue {
+      public:
+        explicit TouchQueue(size_t room) : ring_(room) {}
+        bool empty() const { return count_ == 0; }
+        Touch& back() { return ring_[(head_ + count_ - 1) % ring_.size()]; }
+        void push_back(const Touch& touch);
+        Touch pop_front();
+
+      private:
+        std::vector<Touch> ring_;
+        size_t head_ = 0, count_ = 0;
+    };
+
     PushListener listener_;
-    std::deque<Touch> queue_;
+    TouchQueue queue_;
     std::optional<Touch> current_;  // what the game sees this frame
     std::optional<int> finger_;     // the finger being followed on the event side
     Vec2 lastPushed_;               // its latest position, for a cancel

@@ -226,6 +226,11 @@ void SkeletonAnimation::ReserveEntries(int entries, int tracks) {
     }
     if (tracks > 0 && tracks_.capacity() < static_cast<std::size_t>(tracks))
         tracks_.reserve(static_cast<std::size_t>(tracks));
+    // Queues with room for a follow-up or two, handed to the tracks as they are made.
+    while (static_cast<int>(tracks_.size() + spareQueues_.size()) < tracks) {
+        spareQueues_.emplace_back();
+        spareQueues_.back().reserve(kQueueRoom);
+    }
 }
 
 std::shared_ptr<TrackEntry> SkeletonAnimation::MakeEntry(int track, std::string name,
@@ -259,6 +264,10 @@ SkeletonAnimation::Track& SkeletonAnimation::TrackAt(int index) {
     Track made;
     made.index = index;
     made.born = updates_;
+    if (!spareQueues_.empty()) {
+        made.queue = std::move(spareQueues_.back());
+        spareQueues_.pop_back();
+    }
     return *tracks_.insert(it, std::move(made));
 }
 
@@ -688,6 +697,7 @@ std::unique_ptr<Component> SkeletonAnimation::Clone() const {
     const_cast<SkeletonAnimation*>(this)->Rouse();
     auto copy = std::make_unique<SkeletonAnimation>(*this);
     copy->onComplete_ = nullptr;
+    copy->spareQueues_.clear();  // the copy makes its own room when asked
     auto duplicate = [](const std::shared_ptr<TrackEntry>& entry) {
         if (!entry) return std::shared_ptr<TrackEntry>();
         auto dup = std::make_shared<TrackEntry>(*entry);

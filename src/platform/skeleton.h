@@ -241,6 +241,9 @@ class alignas(64) SkeletonAnimation : public Component {
     int lookCompletions_ = 0;
     bool lookEnded_ = false;
     mutable std::shared_ptr<EntryBlocks> entryBlocks_;
+    static constexpr std::size_t kQueueRoom = 2;
+    // Empty queues with room made ahead (ReserveEntries) for the tracks not made yet.
+    std::vector<std::vector<std::shared_ptr<TrackEntry>>> spareQueues_;
     std::string shownPicture_;
     std::string lookedUpName_;
     std::string candidate_;  // the picture name being tried, kept for its storage

@@ -251,6 +251,15 @@ void TweenManager::Reserve(int count) {
         Grow();
 }
 
+void TweenManager::ReservePaths(int count) {
+    Reserve(count);
+    int made = static_cast<int>(sparePaths_.size());
+    for (const auto& path : paths_)
+        made += path != nullptr;
+    for (; made < count; ++made)
+        sparePaths_.push_back(std::make_unique<Path>());
+}
+
 void TweenManager::Grow() {
     chunks_.push_back(std::make_unique<Chunk>());
     uint32_t first = slotCount_;

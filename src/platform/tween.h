@@ -85,6 +85,9 @@ class TweenManager {
 
     // Grows the pool to hold at least `count` live tweens without allocating later.
     void Reserve(int count);
+    // Makes curves for `count` path tweens playing at once (MovePath, MoveSpline), so that
+    // they take them without allocating.
+    void ReservePaths(int count);
 
     // World position to `worldTarget`.
     Tween Move(Node& node, Vec3 worldTarget, float seconds);

@@ -3,7 +3,8 @@
 // the pictures' answers, the routines' frames and records, the saved keys the end writes, the
 // sound log's room, the popup's lines, the effects' spare nodes and emitters stocked for the
 // busiest level ends, the rockets' nodes and flights, the room of the board's lists, the cells'
-// piece holders and the scene's emitter list) keeps play and the level's end from allocating.
+// piece holders and the scene's emitter list, the tweens' curves, the touch queue and the
+// animation tracks' queues) keeps play and the level's end from allocating.
 #define ALLOC_COUNTER_COUNT_ONLY
 #include <gtest/gtest.h>
 
@@ -55,19 +56,15 @@ struct Case {
     int level;
     uint64_t seed;
     const char* what;
-    // Made by the engine layer, which does not make room for them ahead yet: a curve flight's
-    // first paths (a cleared piece or an order's item flying to its goal), a block of the input
-    // queue, an order's first queued animation. The game's own part of the count is 0.
-    int64_t engineLayer;
 };
 
 TEST(LevelAllocations, AWholeLevelPlayedByHintsAllocatesNothingAfterItsOpening) {
     if (!tb::kRoutineFramesReused) GTEST_SKIP() << "routine frames are not cached in this build";
     const Case cases[] = {
-        {1, 2, "a plain game", 6},
-        {1, 23, "a level end whose bonus blasts run in long chains", 7},
-        {6, 2, "an order level with rockets", 8},
-        {6, 11, "an order level whose end blasts most of the board", 11},
+        {1, 2, "a plain game"},
+        {1, 23, "a level end whose bonus blasts run in long chains"},
+        {6, 2, "an order level with rockets"},
+        {6, 11, "an order level whose end blasts most of the board"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -78,7 +75,7 @@ TEST(LevelAllocations, AWholeLevelPlayedByHintsAllocatesNothingAfterItsOpening) 
         const Played played = PlayByHints(c.level, c.seed);
         ASSERT_TRUE(played.toPopup);
         ASSERT_GT(played.frames, 1000) << "the level was played through, end included";
-        EXPECT_LE(played.afterOpening, c.engineLayer) << "over " << played.frames << " frames";
+        EXPECT_EQ(played.afterOpening, 0) << "over " << played.frames << " frames";
     }
 }
 
