@@ -45,11 +45,23 @@ void Guarded(const char* what, Step&& step) {
 
 // Copies of each piece template made at the opening for the pools to hand out in play: a colour
 // that comes up more than its share runs its list dry a few times in a level, up to about eight
-// (a level that drops candy keeps more candy spares, see MakeSpareCopies).
+// (a level that drops candy keeps more candy spares, see MakeSpareCopies). Two specials swapped
+// together clear most of the board while the cleared pieces are still on their way back to the
+// pools, and the board refills at once: each colour then wants about its share of the board,
+// and a little more for the luck of the draw.
 constexpr int kSpareCopiesPerTemplate = 8;
+constexpr int kSpareCopiesOverShare = 3;
 
 bool IsPlayable(const Grid* grid) {
     return grid && !grid->IsNull();
+}
+
+int SpareCopiesPerTemplate(const std::vector<Grid*>& grids) {
+    const int cells = static_cast<int>(std::count_if(grids.begin(), grids.end(), IsPlayable));
+    const int colours =
+        Contance::LIST_COLOR.empty() ? 6 : static_cast<int>(Contance::LIST_COLOR.size());
+    const int share = (cells + colours - 1) / colours;
+    return std::max(kSpareCopiesPerTemplate, share + kSpareCopiesOverShare);
 }
 
 bool IsRandomColourWord(std::string_view color) {
@@ -93,7 +105,7 @@ void MapBuilding::Start() {
     // Pools sized for play: full lists without growing, and copies ready for a list that runs
     // dry, so ordinary play makes no new pieces.
     if (PoolingManager* pool = PoolingManager::poolingManager) pool->ReserveLists();
-    tileSpawner->MakeSpareCopies(kSpareCopiesPerTemplate);
+    tileSpawner->MakeSpareCopies(SpareCopiesPerTemplate(mapController->gridList));
     tileSpawner->InitProcessData();
     if (mapController->tileManager) mapController->tileManager->InitData();
     mapController->GoPlay();

@@ -11,7 +11,9 @@ class MapController;
 
 class MapConditionCheckerMatch3 : public IMapConditionChecker {
   public:
-    explicit MapConditionCheckerMatch3(MapController* controller) : mapController(controller) {}
+    explicit MapConditionCheckerMatch3(MapController* controller) : mapController(controller) {
+        checkingGroup.reserve(8);  // a line of three and the cells a special swap looks at
+    }
 
     MapController* mapController = nullptr;
     std::vector<Grid*> checkingGroup;

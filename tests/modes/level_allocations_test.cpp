@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "../../bench/alloc_counter.h"
 #include "board/game_constants.h"
@@ -76,6 +77,53 @@ TEST(LevelAllocations, AWholeLevelPlayedByHintsAllocatesNothingAfterItsOpening) 
         ASSERT_TRUE(played.toPopup);
         ASSERT_GT(played.frames, 1000) << "the level was played through, end included";
         EXPECT_EQ(played.afterOpening, 0) << "over " << played.frames << " frames";
+    }
+}
+
+// A 9 by 9 board without lines (each colour steps two along per row) with two specials side by
+// side in the middle, at (4,4) and (5,4): swapped together they clear most of the board, which
+// refills at once. The pools' spare pieces cover a whole board's refill.
+std::string TwoSpecials(const char* first, const char* second) {
+    const char* colors[] = {"blue", "green", "orange", "purple", "red", "yellow"};
+    std::string objects;
+    for (int r = 0; r < 9; ++r) {
+        for (int c = 0; c < 9; ++c) {
+            const char* kind = r == 4 && c == 4   ? first
+                               : r == 4 && c == 5 ? second
+                                                  : "match_object";
+            if (!objects.empty()) objects += ", ";
+            objects += "\"" + std::to_string(c) + "_" + std::to_string(r) + "\": {\"type\": \"" +
+                       kind + "\", \"color\": \"" + colors[(c + 2 * r) % 6] + "\"}";
+        }
+    }
+    return R"({"data": {"level": [{"width": 9, "height": 9, "title": "two specials", "objects": {)" +
+           objects +
+           R"(}, "scores": [1000, 2000, 3000], "colors": {"blue": 1, "green": 1, "orange": 1, )"
+           R"("purple": 1, "red": 1, "yellow": 1}, "limit": [{"value": 20}], )"
+           R"("mode": "order_fulfillment"}]}})";
+}
+
+TEST(LevelAllocations, TwoSpecialsSwappedOnAFreshBoardAllocateNothing) {
+    if (!tb::kRoutineFramesReused) GTEST_SKIP() << "routine frames are not cached in this build";
+    const std::pair<const char*, const char*> pairs[] = {{"rainbow", "rainbow"},
+                                                         {"rainbow", "bomb_breaker"}};
+    for (const auto& [first, second] : pairs) {
+        SCOPED_TRACE(testing::Message() << first << " with " << second);
+        for (uint64_t seed = 1; seed <= 3; ++seed) {
+            SessionOptions options;
+            options.seed = seed;
+            options.assetsDir = TANGBERRY_SOURCE_ASSETS;
+            options.levelDocument = TwoSpecials(first, second);
+            GameSession session(options);
+            std::string error;
+            ASSERT_TRUE(session.Open(&error)) << error;
+            const int64_t before = alloc_counter::Count();
+            const int movesBefore = ManagerGame::MOVE;
+            session.Swap(4, 4, Grid::RIGHT);
+            ASSERT_TRUE(session.RunUntilRest(60.f));
+            ASSERT_LT(ManagerGame::MOVE, movesBefore) << "the swap was played";
+            EXPECT_EQ(alloc_counter::Count() - before, 0) << "seed " << seed;
+        }
     }
 }
 
