@@ -13,6 +13,7 @@
 #include "pieces/tile.h"
 #include "platform/engine.h"
 #include "platform/random.h"
+#include "platform/skeleton.h"
 #include "platform/timers.h"
 #include "platform/tween.h"
 #include "shell/sound_controller.h"
@@ -162,6 +163,13 @@ tb::Node* LoadModeGame::ChooseTemplate() {
     return itemGoal[static_cast<size_t>(r)];
 }
 
+namespace {
+
+// Items flying to one order at once, at the most (a blast that clears many of its pieces).
+constexpr size_t kFlyingItemsPerOrder = 32;
+
+}  // namespace
+
 CharacterScript* LoadModeGame::MakeCustomer(tb::Node* from) {
     if (!from || !Order_Mode) return nullptr;
     std::unique_ptr<tb::Node> made = from->Clone();
@@ -170,6 +178,9 @@ CharacterScript* LoadModeGame::MakeCustomer(tb::Node* from) {
     tb::Node* customer = Order_Mode->AddChild(std::move(made));
     customer->SetWorldPosition(SlotPosition(kSlotCount));
     auto* script = customer->GetComponent<CharacterScript>();
+    // Its arrival, its hits and its end play a few animations over two tracks.
+    if (script->skeAnimation) script->skeAnimation->ReserveEntries(4, 2);
+    script->listEffect.reserve(kFlyingItemsPerOrder);
     script->AnimationWinOrLose(script->skeAnimation, "idle", true);
     if (script->Bg_item) script->Bg_item->SetActive(false);
     if (script->itemFinish) script->itemFinish->SetActive(false);
@@ -201,6 +212,7 @@ void LoadModeGame::Configure(CharacterScript* order, const P_Goal_Object& goal) 
 
 tb::Routine LoadModeGame::ArriveCustomers() {
     if (listGoal.empty()) co_return;
+    listGoalCurrent.reserve(static_cast<size_t>(kSlotCount) + 1);
     for (int i = 0; i < kSlotCount + 1 && !listGoal.empty(); ++i) {
         tb::Node* from = nullptr;
         if (Contance::NUMBER_LEVEL == 1 && isFirstCharacter && itemGoal.size() > 3) {
@@ -248,6 +260,20 @@ std::vector<CharacterScript*> LoadModeGame::QueuedCustomers() const {
     for (const auto& child : tempGoal->children())
         if (IsCustomer(*child)) queued.push_back(child->GetComponent<CharacterScript>());
     return queued;
+}
+
+size_t LoadModeGame::QueuedCount() const {
+    if (!tempGoal) return 0;
+    return static_cast<size_t>(std::count_if(tempGoal->children().begin(),
+                                             tempGoal->children().end(),
+                                             [](const auto& child) { return IsCustomer(*child); }));
+}
+
+CharacterScript* LoadModeGame::FirstQueued() const {
+    if (!tempGoal) return nullptr;
+    for (const auto& child : tempGoal->children())
+        if (IsCustomer(*child)) return child->GetComponent<CharacterScript>();
+    return nullptr;
 }
 
 void LoadModeGame::ShowGoalsLeft(size_t left) {
@@ -365,21 +391,20 @@ void LoadModeGame::UpdateValueOrder(CharacterScript* order) {
         order->finish = true;
         CreateItemGoal();
         order->OutPutOrder();
-        if (QueuedCustomers().empty()) {
+        if (QueuedCount() == 0) {
             HideGlassLater(order);
         } else {
             Replace(order, order->timeWin);
         }
         std::erase(listGoalCurrent, order);
     }
-    if (listGoal.empty() && listGoalCurrent.empty() && QueuedCustomers().empty())
+    if (listGoal.empty() && listGoalCurrent.empty() && QueuedCount() == 0)
         Contance::GAME_WIN = true;
 }
 
 void LoadModeGame::Replace(CharacterScript* finished, float after) {
-    std::vector<CharacterScript*> queued = QueuedCustomers();
-    if (queued.empty() || !finished) return;
-    CharacterScript* next = queued.front();
+    CharacterScript* next = FirstQueued();
+    if (!next || !finished) return;
     next->SetID(finished->_id);
     next->Glass = finished->Glass;
     if (Order_Mode) next->node().SetParent(Order_Mode, true);
@@ -405,7 +430,7 @@ void LoadModeGame::Replace(CharacterScript* finished, float after) {
                 }
             }
             next->InputOrder(SlotPosition(next->_id));
-            ShowGoalsLeft(listGoal.size() + QueuedCustomers().size());
+            ShowGoalsLeft(listGoal.size() + QueuedCount());
         },
         &next->node());
 }

@@ -172,6 +172,9 @@ class LoadModeGame : public tb::Component {
 
     // Waiting customers, in the order they joined the queue.
     std::vector<CharacterScript*> QueuedCustomers() const;
+    // How many wait, and the first of them (nullptr when none): in play, without a list made.
+    size_t QueuedCount() const;
+    CharacterScript* FirstQueued() const;
     // The known piece kinds an order can be offered.
     static bool IsKnownKind(std::string_view type);
 
