@@ -1,6 +1,7 @@
 #pragma once
 // The scene tree. A node owns its children and its components; destroying a node destroys its
 // whole subtree at the end of the frame. Copying a template node (Clone) makes a deep copy.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -113,6 +114,10 @@ class Node {
     ~Node();
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
+    // Nodes come from blocks kept by this thread: a level's opening makes and its end drops
+    // thousands of them, and a block dropped is handed to the next node made.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     // --- identity and tree -------------------------------------------------------------
     const std::string& name() const { return name_; }
