@@ -323,6 +323,11 @@ class Node {
     // Tween slots that name this node as target or owner and are not yet released: when there
     // are none, cancelling its tweens has nothing to look for.
     int tweenSlots_ = 0;
+    // The first of this node's tween slots in the list that links them (the manager's slot
+    // index, or none), and the manager whose list it is: cancelling a node's tweens walks only
+    // its own slots.
+    uint32_t tweenFirst_ = UINT32_MAX;
+    const void* tweenListOwner_ = nullptr;
     // The cosine and sine of the last world angle (radians) this node placed points with, one
     // for each way, so that placing again under an unchanged rotation skips working them out.
     // Keyed by the angle's bits: the cached values are exactly what cos and sin give for it.

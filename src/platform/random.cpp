@@ -12,16 +12,12 @@ uint64_t SplitMix64(uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-constexpr uint64_t kMultiplier = 6364136223846793005ull;
-
 }  // namespace
 
 Random::Random(uint64_t seed) {
     Seed(seed);
 }
 
-// PCG32 (XSH-RR output of a 64-bit LCG): small, fast and fully specified, so its output is
-// identical everywhere.
 void Random::Seed(uint64_t seed) {
     uint64_t mix = seed;
     const uint64_t initState = SplitMix64(mix);
@@ -30,14 +26,6 @@ void Random::Seed(uint64_t seed) {
     NextU32();
     state_ += initState;
     NextU32();
-}
-
-uint32_t Random::NextU32() {
-    const uint64_t old = state_;
-    state_ = old * kMultiplier + increment_;
-    const auto xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
-    const auto rot = static_cast<uint32_t>(old >> 59u);
-    return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
 }
 
 uint32_t Random::Below(uint32_t bound) {
@@ -65,16 +53,6 @@ int Random::Range(int minInclusive, int maxExclusive) {
     // The span of two ints always fits in 32 unsigned bits.
     const auto span = static_cast<uint32_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
     return static_cast<int>(static_cast<int64_t>(minInclusive) + Below(span));
-}
-
-float Random::Range(float minInclusive, float maxInclusive) {
-    // 24 random bits over 2^24 - 1 steps reach both 0 and 1 exactly.
-    const float t = static_cast<float>(NextU32() >> 8u) / 16777215.0f;
-    const float value = minInclusive + (maxInclusive - minInclusive) * t;
-    // Rounding in the blend must not step outside the asked range.
-    const float lo = minInclusive < maxInclusive ? minInclusive : maxInclusive;
-    const float hi = minInclusive < maxInclusive ? maxInclusive : minInclusive;
-    return value < lo ? lo : (value > hi ? hi : value);
 }
 
 float Random::Value() {

@@ -51,24 +51,39 @@ void Scene::Gather(Node& node, size_t oldStart) {
             unstarted += !c->started_;
         }
         const bool childrenThere = oldStart != kNotListed && node.childrenInList_;
+        // Unchanged children that follow one another sat side by side in pass_ too: their
+        // entries are copied as one run, when a changed child or the last one comes.
+        size_t runFrom = 0, runLength = 0;
+        auto copyRun = [&] {
+            if (runLength == 0) return;
+            const auto from = pass_.begin() + static_cast<long>(runFrom);
+            gathered_.insert(gathered_.end(), from, from + static_cast<long>(runLength));
+            const auto asleep = passAsleep_.begin() + static_cast<long>(runFrom);
+            gatheredAsleep_.insert(gatheredAsleep_.end(), asleep,
+                                   asleep + static_cast<long>(runLength));
+            runLength = 0;
+        };
         for (const auto& owned : node.children_) {
             Node& child = *owned;
-            const size_t at = gathered_.size();
             const size_t old =
                 childrenThere && child.inList_ ? oldStart + child.listOffset_ : kNotListed;
+            size_t at;
             if (old != kNotListed && !child.listChanged_) {
-                const auto from = pass_.begin() + static_cast<long>(old);
-                gathered_.insert(gathered_.end(), from, from + child.listCount_);
-                const auto asleep = passAsleep_.begin() + static_cast<long>(old);
-                gatheredAsleep_.insert(gatheredAsleep_.end(), asleep, asleep + child.listCount_);
+                if (runLength > 0 && runFrom + runLength != old) copyRun();
+                if (runLength == 0) runFrom = old;
+                at = gathered_.size() + runLength;
+                runLength += child.listCount_;
             } else {
+                copyRun();
+                at = gathered_.size();
                 Gather(child, old);
+                child.listCount_ = static_cast<uint32_t>(gathered_.size() - at);
             }
             unstarted += child.listUnstarted_;
             child.listOffset_ = static_cast<uint32_t>(at - start);
-            child.listCount_ = static_cast<uint32_t>(gathered_.size() - at);
             child.inList_ = true;
         }
+        copyRun();
         node.childrenInList_ = true;
     }
     node.listUnstarted_ = unstarted;

@@ -47,6 +47,11 @@ struct alignas(64) TweenManager::Slot {
     // The value of the target's life token: read only while the token has not expired, it tells
     // whether the target is marked destroyed without reading the target.
     const int* destroyedMark = nullptr;
+    // The other slots of the same target, in the target's list (kNoSlot at either end), while
+    // `listed`: from the slot's making until its release.
+    uint32_t targetPrev = kNoSlot;
+    uint32_t targetNext = kNoSlot;
+    bool listed = false;
 };
 
 struct TweenManager::Calls {
@@ -284,6 +289,7 @@ Tween TweenManager::Make(Kind kind, Node* target, float seconds) {
         slot.life = target->LifeToken();
         slot.destroyedMark = target->life_.get();
         ++target->tweenSlots_;
+        Link(slot, index, *target);
     }
     slot.elapsed = 0;
     slot.from = slot.to = Vec3{};
@@ -323,6 +329,7 @@ void TweenManager::Release(uint32_t index) {
     calls.onUpdate = nullptr;
     slot.hasOnUpdate = false;
     if (slot.target && !slot.life.expired()) --slot.target->tweenSlots_;
+    if (slot.listed) Unlink(slot);
     slot.life.reset();
     if (paths_[index]) sparePaths_.push_back(std::move(paths_[index]));
     slot.target = nullptr;
@@ -348,6 +355,35 @@ uint32_t TweenManager::NextLive(uint32_t index, uint32_t end) const {
         index = (word + 1) << kChunkBits;
     }
     return UINT32_MAX;
+}
+
+// A target's slots are linked through the slots, newest first; the target holds the first.
+// A node tweened by a second manager while the first still lists it is not listed by the
+// second, which then looks for targets by walking its live slots.
+void TweenManager::Link(Slot& slot, uint32_t index, Node& target) {
+    if (target.tweenListOwner_ && target.tweenListOwner_ != this) {
+        unlistedTargets_ = true;
+        return;
+    }
+    target.tweenListOwner_ = this;
+    slot.listed = true;
+    slot.targetPrev = kNoSlot;
+    slot.targetNext = target.tweenFirst_;
+    if (slot.targetNext != kNoSlot) SlotAt(slot.targetNext).targetPrev = index;
+    target.tweenFirst_ = index;
+}
+
+void TweenManager::Unlink(Slot& slot) {
+    if (slot.targetNext != kNoSlot) SlotAt(slot.targetNext).targetPrev = slot.targetPrev;
+    if (slot.targetPrev != kNoSlot) {
+        SlotAt(slot.targetPrev).targetNext = slot.targetNext;
+    } else if (!slot.life.expired()) {
+        // The first of the list; a destroyed target's memory is not written.
+        slot.target->tweenFirst_ = slot.targetNext;
+        if (slot.targetNext == kNoSlot) slot.target->tweenListOwner_ = nullptr;
+    }
+    slot.listed = false;
+    slot.targetPrev = slot.targetNext = kNoSlot;
 }
 
 void TweenManager::Kill(Slot& slot, uint32_t index) {
@@ -479,6 +515,20 @@ bool TweenManager::Complete(TweenId id) {
 int TweenManager::CancelTarget(const Node& node) {
     if (node.tweenSlots_ == 0) return 0;
     int count = 0;
+    if (!unlistedTargets_) {
+        if (node.tweenListOwner_ != this) return 0;
+        // In slot order, as a walk of every live slot would end them: each time the lowest
+        // living one after the last ended (ending one may make or end others).
+        for (uint32_t after = 0;;) {
+            uint32_t lowest = kNoSlot;
+            for (uint32_t i = node.tweenFirst_; i != kNoSlot; i = SlotAt(i).targetNext)
+                if (i >= after && i < lowest && SlotAt(i).alive) lowest = i;
+            if (lowest == kNoSlot) return count;
+            Kill(SlotAt(lowest), lowest);
+            ++count;
+            after = lowest + 1;
+        }
+    }
     for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_)) {
         Slot& slot = SlotAt(i);
         if (slot.alive && slot.target == &node) {
@@ -491,6 +541,12 @@ int TweenManager::CancelTarget(const Node& node) {
 
 bool TweenManager::IsTweening(const Node& node) const {
     if (node.tweenSlots_ == 0) return false;
+    if (!unlistedTargets_) {
+        if (node.tweenListOwner_ != this) return false;
+        for (uint32_t i = node.tweenFirst_; i != kNoSlot; i = SlotAt(i).targetNext)
+            if (SlotAt(i).alive) return true;
+        return false;
+    }
     for (uint32_t i = NextLive(0, slotCount_); i != UINT32_MAX; i = NextLive(i + 1, slotCount_)) {
         const Slot& slot = SlotAt(i);
         if (slot.alive && slot.target == &node) return true;
@@ -521,16 +577,19 @@ void TweenManager::Update(float dt) {
     // in the word is fetched while this one steps.
     for (uint32_t word = 0; word < (count >> kChunkBits); ++word) {
         uint64_t bits = liveBits_[word] & ~bornBits_[word];
+        if (!bits) continue;
+        // A word's slots are one chunk, which stays where it is while chunks are added.
+        Chunk& chunk = *chunks_[word];
         while (bits) {
             const auto bit = static_cast<uint32_t>(std::countr_zero(bits));
             if (const uint64_t rest = bits & (bits - 1)) {
-                const char* ahead = reinterpret_cast<const char*>(
-                    &SlotAt((word << kChunkBits) + static_cast<uint32_t>(std::countr_zero(rest))));
+                const char* ahead =
+                    reinterpret_cast<const char*>(&chunk.slots[std::countr_zero(rest)]);
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + 64);
             }
             const uint32_t i = (word << kChunkBits) + bit;
-            Step(SlotAt(i), i, dt);
+            Step(chunk.slots[bit], i, dt);
             bits = bit == kChunkSize - 1
                        ? 0
                        : liveBits_[word] & ~bornBits_[word] & (~uint64_t{0} << (bit + 1));
@@ -547,7 +606,8 @@ void TweenManager::Update(float dt) {
     deferred_.clear();
 }
 
-void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
+// Stepping is the one hot path of the manager: it is built into Update's loop.
+[[gnu::always_inline]] inline void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
     if (TargetGone(slot)) {
         Kill(slot, index);
         return;
@@ -565,7 +625,7 @@ void TweenManager::Step(Slot& slot, uint32_t index, float dt) {
             bool forward = slot.loopType == LoopType::Restart || slot.play % 2 == 0;
             float eased = slot.easeFn(forward ? progress : 1 - progress);
             Apply(slot, index, eased);
-            Report(slot, index, eased);
+            if (slot.hasOnUpdate) Report(slot, index, eased);
             return;
         }
         if (slot.loops != -1 && slot.play + 1 >= slot.loops) {
@@ -625,7 +685,7 @@ void TweenManager::Begin(Slot& slot, uint32_t /*index*/) {
     }
 }
 
-void TweenManager::Apply(Slot& slot, uint32_t index, float eased) {
+[[gnu::always_inline]] inline void TweenManager::Apply(Slot& slot, uint32_t index, float eased) {
     Node* node = slot.target;
     switch (slot.kind) {
         case Kind::Move:

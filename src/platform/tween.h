@@ -147,6 +147,7 @@ class TweenManager {
 
     static constexpr int kChunkBits = 6;
     static constexpr uint32_t kChunkSize = 1u << kChunkBits;
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
 
     Slot& SlotAt(uint32_t index) const;
     Calls& CallsAt(uint32_t index) const;
@@ -162,6 +163,8 @@ class TweenManager {
     void Release(uint32_t index);
     static bool TargetGone(const Slot& slot);
     void MarkLive(uint32_t index, bool live);
+    void Link(Slot& slot, uint32_t index, Node& target);
+    void Unlink(Slot& slot);
     // The live slot with the lowest index at or after `index`, or UINT32_MAX: live tweens are
     // visited in slot order without touching the free slots between them.
     uint32_t NextLive(uint32_t index, uint32_t end) const;
@@ -176,6 +179,9 @@ class TweenManager {
     uint32_t slotCount_ = 0;
     int liveCount_ = 0;
     bool updating_ = false;
+    // Set once a target listed by another manager was tweened here: from then on this one
+    // finds a node's tweens by walking its live slots.
+    bool unlistedTargets_ = false;
     bool anyBorn_ = false;  // some bornBits_ are set
 };
 
