@@ -5,127 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/block_shelf.h"
 #include "platform/scene.h"
 
 namespace tb {
-
-namespace {
-
-// Whether dropped blocks are kept for reuse. Not under the address sanitizer, which finds a
-// node used after it was dropped only when its block is really freed.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kBlocksReused = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kBlocksReused = false;
-#else
-constexpr bool kBlocksReused = true;
-#endif
-#else
-constexpr bool kBlocksReused = true;
-#endif
-
-// Blocks of one size, cut from slabs of many and handed out again once dropped, each thread
-// from its own: a level's opening makes thousands of nodes (and their life tokens) that its
-// end drops at once, and the next level makes as many again. A node is dropped in the thread
-// that made it.
-template <std::size_t Size>
-class BlockShelf {
-  public:
-    static void* Take() {
-        if (!kBlocksReused || gone_ != Gone::No) return ::operator new(Size);
-        Store& store = Stock();
-        ++store.live;
-        if (Free* block = store.free) {
-            store.free = block->next;
-            return block;
-        }
-        if (store.next == store.end) {
-            store.slabs.push_back(std::make_unique_for_overwrite<std::byte[]>(kSlabBytes));
-            store.next = store.slabs.back().get();
-            store.end = store.next + kSlabBytes;
-        }
-        void* block = store.next;
-        store.next += kBlock;
-        return block;
-    }
-
-    static void Give(void* block) noexcept {
-        if (!kBlocksReused || gone_ == Gone::Freed) {
-            ::operator delete(block);
-            return;
-        }
-        // Dropped after its thread's slabs were left in place: it stays where it is.
-        if (gone_ == Gone::Kept) return;
-        Store& store = Stock();
-        --store.live;
-        auto* freed = static_cast<Free*>(block);
-        freed->next = store.free;
-        store.free = freed;
-    }
-
-  private:
-    static constexpr std::size_t kBlock = (Size + 15) / 16 * 16;
-    static constexpr std::size_t kSlabBytes = kBlock * 128;
-    struct Free {
-        Free* next;
-    };
-    enum class Gone : unsigned char { No, Freed, Kept };
-    struct Store {
-        std::vector<std::unique_ptr<std::byte[]>> slabs;
-        Free* free = nullptr;
-        std::byte* next = nullptr;
-        std::byte* end = nullptr;
-        long live = 0;  // blocks taken and not given back
-        ~Store() {
-            // Slabs with blocks still in use when the thread ends are left in place.
-            gone_ = live == 0 ? Gone::Freed : Gone::Kept;
-            if (live != 0)
-                for (auto& slab : slabs)
-                    (void)slab.release();
-        }
-    };
-    static Store& Stock() {
-        thread_local Store store;
-        return store;
-    }
-    static inline thread_local Gone gone_ = Gone::No;
-};
-
-// Places a node's life token (the counts shared with its weak copies) in a kept block.
-template <class T>
-struct LifeAllocator {
-    using value_type = T;
-    LifeAllocator() = default;
-    template <class U>
-    LifeAllocator(const LifeAllocator<U>&) {}
-    T* allocate(std::size_t n) {
-        static_assert(alignof(T) <= 16);
-        if (n != 1) return std::allocator<T>{}.allocate(n);
-        return static_cast<T*>(BlockShelf<sizeof(T)>::Take());
-    }
-    void deallocate(T* block, std::size_t n) noexcept {
-        if (n != 1) return std::allocator<T>{}.deallocate(block, n);
-        BlockShelf<sizeof(T)>::Give(block);
-    }
-    template <class U>
-    bool operator==(const LifeAllocator<U>&) const {
-        return true;
-    }
-};
-
-}  // namespace
-
-void* Node::operator new(std::size_t size) {
-    static_assert(alignof(Node) <= 16);
-    if (size != sizeof(Node)) return ::operator new(size);
-    return BlockShelf<sizeof(Node)>::Take();
-}
-
-void Node::operator delete(void* block, std::size_t size) noexcept {
-    if (size != sizeof(Node)) return ::operator delete(block);
-    BlockShelf<sizeof(Node)>::Give(block);
-}
 
 Engine& Component::engine() const {
     Scene* scene = node_ ? node_->scene() : nullptr;
@@ -134,7 +17,7 @@ Engine& Component::engine() const {
 }
 
 Node::Node(std::string name)
-    : name_(std::move(name)), life_(std::allocate_shared<int>(LifeAllocator<int>{}, 0)) {}
+    : name_(std::move(name)), life_(std::allocate_shared<int>(blocks::Allocator<int>{}, 0)) {}
 
 Node::~Node() = default;
 

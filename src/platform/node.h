@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/block_shelf.h"
 #include "platform/math.h"
 #include "platform/particles.h"
 #include "platform/renderables.h"
@@ -28,6 +29,7 @@ class Scene;
 class Component {
   public:
     virtual ~Component() = default;
+    TB_KEPT_BLOCKS
     virtual void Awake() {}
     virtual void Start() {}
     // A component that does not override Update is dropped from the scene's per-frame list
@@ -114,10 +116,7 @@ class Node {
     ~Node();
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
-    // Nodes come from blocks kept by this thread: a level's opening makes and its end drops
-    // thousands of them, and a block dropped is handed to the next node made.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size) noexcept;
+    TB_KEPT_BLOCKS
 
     // --- identity and tree -------------------------------------------------------------
     const std::string& name() const { return name_; }
