@@ -71,8 +71,9 @@ Store& Stock() {
 // The size of block a request is served from, or 0 when it comes from the heap.
 std::size_t BlockSize(std::size_t size, std::size_t alignment) {
     if (!kReused || size == 0 || alignment > kSlabAlignment) return 0;
+    // Alignments are powers of two.
     const std::size_t step = alignment > kStep ? alignment : kStep;
-    const std::size_t block = (size + step - 1) / step * step;
+    const std::size_t block = (size + step - 1) & ~(step - 1);
     return block <= kLargest ? block : 0;
 }
 
