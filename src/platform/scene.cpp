@@ -100,6 +100,7 @@ void Scene::UpdateComponents(float dt) {
         pass_.swap(gathered_);
         passAsleep_.swap(gatheredAsleep_);
         unstarted_ = root_->listUnstarted_;
+        awakeStale_ = true;
     }
     if (journal_.size() >= kJournalLength) TrimJournal();
     if (journal_.capacity() < kJournalLength) journal_.reserve(kJournalLength);
@@ -123,18 +124,34 @@ void Scene::UpdateComponents(float dt) {
         c->Start();
     }
     bool dropped = false;
-    for (size_t i = 0; i < count; ++i) {
-        if (passAsleep_[i]) continue;
+    auto call = [&](size_t i) {
+        if (passAsleep_[i]) return;
         Component* c = pass_[i];
-        if (!c->started_ || !c->enabled) continue;
+        if (!c->started_ || !c->enabled) return;
         // While nothing changed since the gathering, every gathered node is active and alive.
-        if (treeChanged_ && (c->node().IsDestroyed() || !c->node().ActiveInHierarchy())) continue;
+        if (treeChanged_ && (c->node().IsDestroyed() || !c->node().ActiveInHierarchy())) return;
         passAt_ = i;
         c->Update(dt);
         if (c->noUpdate_ && !c->uncounted_) {
             c->uncounted_ = true;
             c->node().AddCounts({.updaters = -1});
             dropped = true;
+        }
+    };
+    if (awakeStale_) {
+        awakeStale_ = false;
+        passAwake_.clear();
+        for (size_t i = 0; i < count; ++i)
+            if (!passAsleep_[i]) passAwake_.push_back(static_cast<uint32_t>(i));
+    }
+    rousedAhead_ = false;
+    for (size_t k = 0; k < passAwake_.size(); ++k) {
+        const size_t i = passAwake_[k];
+        call(i);
+        if (rousedAhead_) {
+            for (size_t j = i + 1; j < count; ++j)
+                call(j);
+            break;
         }
     }
     passRunning_ = false;
@@ -182,6 +199,7 @@ void Component::Doze() {
     dozing_ = true;
     dozedThrough_ = scene->passes_;
     scene->passAsleep_[scene->passAt_] = 1;
+    scene->awakeStale_ = true;
     node_->AddCounts({.dozing = 1});
 }
 
@@ -194,9 +212,12 @@ void Component::Wake(bool replay) {
     uint64_t through = scene->passes_;
     if (slot != Scene::kBeforeAll) {
         scene->passAsleep_[slot] = 0;
+        scene->awakeStale_ = true;
         // Roused during a pass before its turn: the pass calls it with this frame's length.
-        if (scene->passRunning_ && (scene->passAt_ == Scene::kBeforeAll || slot > scene->passAt_))
+        if (scene->passRunning_ && (scene->passAt_ == Scene::kBeforeAll || slot > scene->passAt_)) {
             through = scene->passes_ - 1;
+            scene->rousedAhead_ = true;
+        }
     }
     if (replay)
         scene->GiveBackFrames(*this, through);

@@ -64,6 +64,13 @@ class Scene {
     // it without reading the component.
     std::vector<uint8_t> passAsleep_;
     std::vector<uint8_t> gatheredAsleep_;
+    // The entries of pass_ awake when the pass began (worked out again after a doze, a rouse
+    // or a gathering), so that a pass where most of the list dozes calls the few others
+    // without stepping over the rest. A component roused during the pass ahead of the entry
+    // being called sends the rest of the pass back to the marks.
+    std::vector<uint32_t> passAwake_;
+    bool awakeStale_ = true;
+    bool rousedAhead_ = false;
     int unstarted_ = 0;  // of pass_, those that have not started
     // The passes so far, and the length of each since journalFirst_ (for the dozing components,
     // who are handed them when roused).
