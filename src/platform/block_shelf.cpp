@@ -50,11 +50,18 @@ using Slab = std::unique_ptr<std::byte, SlabDelete>;
 enum class Gone : unsigned char { No, Freed, Kept };
 thread_local Gone gone = Gone::No;
 
+struct Store;
+// This thread's store while it lives: a plain pointer, read without the check a thread-local
+// object with a destructor costs on every use.
+thread_local Store* open = nullptr;
+
 struct Store {
     std::array<Shelf, kLargest / kStep> shelves;
     std::vector<Slab> slabs;
     long live = 0;  // blocks taken and not given back
+    Store() { open = this; }
     ~Store() {
+        open = nullptr;
         // Slabs with blocks still in use when the thread ends are left in place.
         gone = live == 0 ? Gone::Freed : Gone::Kept;
         if (live != 0)
@@ -94,8 +101,13 @@ void ToHeap(void* block, std::size_t alignment) noexcept {
 
 void* Take(std::size_t size, std::size_t alignment) {
     const std::size_t block = BlockSize(size, alignment);
-    if (block == 0 || gone != Gone::No) return FromHeap(size, alignment);
-    Store& store = Stock();
+    if (block == 0) return FromHeap(size, alignment);
+    Store* kept = open;
+    if (!kept) {
+        if (gone != Gone::No) return FromHeap(size, alignment);
+        kept = &Stock();
+    }
+    Store& store = *kept;
     Shelf& shelf = store.shelves[block / kStep - 1];
     if (Free* given = shelf.free) {
         shelf.free = given->next;
@@ -117,10 +129,15 @@ void* Take(std::size_t size, std::size_t alignment) {
 void Give(void* block, std::size_t size, std::size_t alignment) noexcept {
     if (!block) return;
     const std::size_t blockSize = BlockSize(size, alignment);
-    if (blockSize == 0 || gone == Gone::Freed) return ToHeap(block, alignment);
-    // Given back after its thread's slabs were left in place: it stays where it is.
-    if (gone == Gone::Kept) return;
-    Store& store = Stock();
+    if (blockSize == 0) return ToHeap(block, alignment);
+    Store* kept = open;
+    if (!kept) {
+        if (gone == Gone::Freed) return ToHeap(block, alignment);
+        // Given back after its thread's slabs were left in place: it stays where it is.
+        if (gone == Gone::Kept) return;
+        kept = &Stock();
+    }
+    Store& store = *kept;
     Shelf& shelf = store.shelves[blockSize / kStep - 1];
     auto* freed = static_cast<Free*>(block);
     freed->next = shelf.free;
