@@ -69,6 +69,12 @@ void PoolingManager::ReserveLists() {
         list->reserve(GameConstants::TILE_POOLING_NUMBER);
     tileCandyList.reserve(GameConstants::CANDY_POOLING_NUMBER);
     tileList.reserve(kGenericCapacity);
+    // Every parked piece waits under one node: room for all the lists full.
+    if (tilePooling)
+        tilePooling->ReserveChildren(tilePooling->children().size() +
+                                     static_cast<size_t>(6 * GameConstants::TILE_POOLING_NUMBER +
+                                                         GameConstants::CANDY_POOLING_NUMBER +
+                                                         kGenericCapacity));
 }
 
 void PoolingManager::AddTileMatchObjectToPool(Tile* tile) {

@@ -82,6 +82,7 @@ void PlayAnimation(const Tile& tile, const char* name) {
 // a colour sugar), so that changing kind does not grow them either.
 constexpr int kEntriesPerPiece = 3;  // the shown, the one replacing it, and one more that frame
 constexpr size_t kPictureNameRoom = 40;
+constexpr size_t kMadePieceRoom = 16;  // pieces made in one refill, and more
 
 void ReadyForPlay(tb::Node& piece) {
     const Tile* tile = piece.GetComponent<Tile>();
@@ -165,6 +166,8 @@ Tile* TileSpawner::Instantiate(const tb::Node* pieceTemplate, tb::Node* parent, 
 }
 
 void TileSpawner::MakeSpareCopies(int perTemplate) {
+    // A piece made when its pool list is empty waits under this node until its cell takes it.
+    node().ReserveChildren(node().children().size() + kMadePieceRoom);
     // The templates the pools copy when a list is empty: the level's colours (all six when it
     // names none), the generic piece and the candy.
     std::vector<const tb::Node*> wanted;

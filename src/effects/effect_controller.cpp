@@ -230,13 +230,19 @@ void EffectController::Awake() {
     readyFloaters_.clear();
     for (size_t i = 0; i < kMaxFloatingPoints; ++i)
         readyFloaters_.push_back(MakeFloaterNode());
+    readyPraise_.clear();
+    readyPraise_.push_back(MakePraiseNode());
+    ReadyRockets();
     using Kind = EffectNodePool::Kind;
     using Role = EffectNodePool::Role;
     spareNodes_.Reserve(Kind::Sprite, Role::Part, kSpareSprites, 0, kSparePictureLength);
     spareNodes_.Reserve(Kind::Sprite, Role::Head, kSpareSpriteHeads, 0, kSparePictureLength);
     spareNodes_.Reserve(Kind::Particles, Role::Part, kSpareEmitters, kSpareParticles);
-    spareNodes_.Reserve(Kind::Particles, Role::Head, kSpareEmitters, kSpareParticles);
+    spareNodes_.Reserve(Kind::Particles, Role::Head, kSpareEmitterHeads, kSpareParticles);
     spareNodes_.Reserve(Kind::Plain, Role::Head, kSparePlain);
+    // The scene gathers its live emitters after every change: room for the slots, the spares
+    // and the effects that make their own.
+    if (tb::Scene* scene = node().scene()) scene->ReserveEmitters(kEmitterRoom);
 }
 
 std::unique_ptr<tb::Node> EffectController::MakeSlotNode() {
@@ -261,6 +267,10 @@ void EffectController::OnDestroy() {
     spareNodes_.Clear();
     readySlots_.clear();
     readyFloaters_.clear();
+    readyPraise_.clear();
+    readyRockets_.clear();
+    readySmokes_.clear();
+    flights_.clear();
     praise_ = nullptr;
     effectsRoot_ = nullptr;
     effectsLife_.reset();

@@ -102,16 +102,22 @@ class EffectController : public tb::Component {
     int EffectNodeCount() const;
 
     static constexpr size_t kMaxSlots = 24;
-    // Spare nodes made when the level opens, by kind, and the room they are given.
-    static constexpr int kSpareSprites = 48;
-    static constexpr int kSpareSpriteHeads = 12;
-    static constexpr int kSpareEmitters = 16;
-    static constexpr int kSparePlain = 8;
+    // Spare nodes made when the level opens, by kind, and the room they are given: enough for
+    // the busiest level ends, where the bonus's specials go off in chains and each line blast
+    // holds four beams, a flash and two spark runners for a moment.
+    static constexpr int kSpareSprites = 144;
+    static constexpr int kSpareSpriteHeads = 32;
+    static constexpr int kSpareEmitters = 56;
+    static constexpr int kSpareEmitterHeads = 40;
+    static constexpr int kSparePlain = 20;
     static constexpr int kSpareParticles = 32;
     static constexpr int kSparePictureLength = 24;
     // Room under the effects root for the slots, floating points, praise and special effects.
-    static constexpr size_t kEffectsRootRoom = 96;
+    static constexpr size_t kEffectsRootRoom = 192;
     static constexpr int kParticlesPerSlot = 16;
+    // Live emitters the scene has room for: every slot and spare at once, with as many again
+    // for the scene's own and the effects made new.
+    static constexpr size_t kEmitterRoom = 2 * (kMaxSlots + kSpareEmitters + kSpareEmitterHeads);
     static constexpr std::string_view kEffectsNodeName = "Effects";
     // How long the ice layer's shards fly.
     static constexpr float kIceEffectSeconds = 0.7f;
@@ -124,8 +130,18 @@ class EffectController : public tb::Component {
     // `lifetime` seconds it and its parts go back to the spare nodes.
     tb::Node* MakeSpecialNode(std::string_view name, tb::Vec3 worldPosition, float lifetime,
                               EffectNodePool::Kind kind = EffectNodePool::Kind::Plain);
-    // A new node for the rocket or its smoke, destroyed after `lifetime` seconds at the latest.
-    tb::Node* MakeRocketNode(std::string_view name, tb::Vec3 worldPosition, float lifetime);
+    // A node for the rocket or its smoke (one made ready at the opening, else a new one, as
+    // `make` builds them), destroyed after `lifetime` seconds at the latest.
+    tb::Node* MakeRocketNode(std::vector<std::unique_ptr<tb::Node>>& ready,
+                             std::unique_ptr<tb::Node> (*make)(), tb::Vec3 worldPosition,
+                             float lifetime);
+    // The rockets' nodes and flights are destroyed by the flight at moments of its own, so they
+    // are not handed back; enough for a level's rockets are made when it opens instead.
+    static std::unique_ptr<tb::Node> MakeRocketBody();
+    static std::unique_ptr<tb::Node> MakeRocketSmoke();
+    void ReadyRockets();
+    // A flight no callback holds any more, else a new one.
+    std::shared_ptr<RocketFlight> TakeFlight();
     void Beam(tb::Node& parent, tb::Vec2 direction, float length, tb::Color color, float seconds);
 
     // One reusable effect node: a particle emitter with a splash sprite child.
@@ -148,15 +164,22 @@ class EffectController : public tb::Component {
     };
     Floater* TakeFloater();
     tb::Node* PraiseNode();
-    // The burst slots and floating points are made when the level opens and kept aside until
-    // first needed, so that the first blasts of play make no nodes.
+    // The burst slots, floating points and praise are made when the level opens and kept aside
+    // until first needed, so that the first blasts of play make no nodes.
     static std::unique_ptr<tb::Node> MakeSlotNode();
     static std::unique_ptr<tb::Node> MakeFloaterNode();
+    static std::unique_ptr<tb::Node> MakePraiseNode();
     // One of the nodes made ready at the opening, or a new one from make once they are used up.
     static std::unique_ptr<tb::Node> TakeReady(std::vector<std::unique_ptr<tb::Node>>& ready,
                                                std::unique_ptr<tb::Node> (*make)());
     std::vector<std::unique_ptr<tb::Node>> readySlots_;
     std::vector<std::unique_ptr<tb::Node>> readyFloaters_;
+    std::vector<std::unique_ptr<tb::Node>> readyPraise_;  // one, until the first praise
+    std::vector<std::unique_ptr<tb::Node>> readyRockets_;
+    std::vector<std::unique_ptr<tb::Node>> readySmokes_;
+    std::vector<std::shared_ptr<RocketFlight>> flights_;  // reused once no callback holds one
+    static constexpr int kReadyRockets = 12;
+    static constexpr size_t kPraiseRoom = 24;  // the longest word, and more
 
     std::vector<Slot> slots_;
     std::vector<Floater> floaters_;

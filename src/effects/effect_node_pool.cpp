@@ -101,7 +101,9 @@ void EffectNodePool::Keep(std::unique_ptr<tb::Node> node, Role role) {
 
 void EffectNodePool::Reserve(Kind kind, Role role, int count, int particles, int pictureLength) {
     auto& spare = Spares(kind, role);
-    spare.reserve(spare.size() + static_cast<size_t>(std::max(count, 0)));
+    // The list has room for as many again: effects copied from the scene's own templates come
+    // back here too.
+    spare.reserve(spare.size() + 2 * static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
         auto node = std::make_unique<tb::Node>(std::string());
         if (role == Role::Head) node->ReserveChildren(kChildRoom);

@@ -88,18 +88,22 @@ int EffectController::FloatingPointsShown() const {
                                           [](const Floater& f) { return f.node->activeSelf(); }));
 }
 
+std::unique_ptr<tb::Node> EffectController::MakePraiseNode() {
+    auto made = std::make_unique<tb::Node>("Praise");
+    made->sortingLayer = SortingLayer::Effect;
+    made->sortingOrder = 60;
+    tb::TextRenderer& text = made->AddText("");
+    text.size = kPraiseSize;
+    text.outline = tb::Color::Rgb(0x8a2b0e, 1.f);
+    text.text.reserve(kPraiseRoom);
+    made->SetActive(false);
+    return made;
+}
+
 tb::Node* EffectController::PraiseNode() {
     tb::Node* root = FindEffectsRoot();
     if (!root) return nullptr;
-    if (!praise_) {
-        praise_ = root->CreateChild("Praise");
-        praise_->sortingLayer = SortingLayer::Effect;
-        praise_->sortingOrder = 60;
-        tb::TextRenderer& text = praise_->AddText("");
-        text.size = kPraiseSize;
-        text.outline = tb::Color::Rgb(0x8a2b0e, 1.f);
-        praise_->SetActive(false);
-    }
+    if (!praise_) praise_ = root->AddChild(TakeReady(readyPraise_, &MakePraiseNode));
     return praise_;
 }
 
@@ -112,7 +116,7 @@ void EffectController::Praise(std::string_view word) {
     node->SetActive(true);
     node->SetWorldPosition(kPraiseAt);
     node->localScale = {0.3f, 0.3f, 1};
-    node->text->text = std::string(word);
+    node->text->text.assign(word);
     node->text->color = tb::Color::Rgb(0xffe066);
     tweens.Scale(*node, tb::Vec3::One(), kPraiseGrow).SetEase(tb::Ease::OutBack);
     // Held long enough to read, then a quick fade.

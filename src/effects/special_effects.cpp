@@ -29,6 +29,9 @@ namespace {
 using TileColor = TileData::TileColor;
 
 constexpr std::string_view kRocketSmoke = "rocket_smoke";
+// Room for "rocket_" and the longest piece colour, and the exhaust's sparks.
+constexpr size_t kRocketPictureRoom = 24;
+constexpr size_t kRocketSparks = 32;
 
 // Rocket look: it pops up to this size, and its smoke puffs up to that one.
 constexpr float kRocketScale = 0.8f;
@@ -200,18 +203,52 @@ void EffectController::GiveBackNode(tb::Node& node) {
     spareNodes_.Give(node);
 }
 
-tb::Node* EffectController::MakeRocketNode(std::string_view name, tb::Vec3 worldPosition,
-                                           float lifetime) {
+tb::Node* EffectController::MakeRocketNode(std::vector<std::unique_ptr<tb::Node>>& ready,
+                                           std::unique_ptr<tb::Node> (*make)(),
+                                           tb::Vec3 worldPosition, float lifetime) {
     if (!IsAwake()) return nullptr;
     tb::Node* root = FindEffectsRoot();
     if (!root) return nullptr;
-    // The flight destroys these itself, at moments of its own, so they are made new.
-    tb::Node* made = root->CreateChild(std::string(name));
+    tb::Node* made = root->AddChild(TakeReady(ready, make));
     made->sortingLayer = SortingLayer::Effect;
     made->SetWorldPosition(worldPosition);
     engine().timers().After(
         lifetime, [made] { made->Destroy(); }, made);
     return made;
+}
+
+std::unique_ptr<tb::Node> EffectController::MakeRocketBody() {
+    auto made = std::make_unique<tb::Node>("Rocket");
+    // Room for the longest piece colour's picture and for the exhaust's sparks.
+    made->AddSprite({}).picture.reserve(kRocketPictureRoom);
+    made->AddParticles().particles.reserve(kRocketSparks);
+    return made;
+}
+
+std::unique_ptr<tb::Node> EffectController::MakeRocketSmoke() {
+    auto made = std::make_unique<tb::Node>("RocketSmoke");
+    made->AddSprite(std::string(kRocketSmoke));
+    return made;
+}
+
+void EffectController::ReadyRockets() {
+    readyRockets_.clear();
+    readySmokes_.clear();
+    flights_.clear();
+    for (int i = 0; i < kReadyRockets; ++i) {
+        readyRockets_.push_back(MakeRocketBody());
+        readySmokes_.push_back(MakeRocketSmoke());
+        flights_.push_back(std::make_shared<RocketFlight>());
+    }
+}
+
+std::shared_ptr<EffectController::RocketFlight> EffectController::TakeFlight() {
+    for (const std::shared_ptr<RocketFlight>& flight : flights_) {
+        if (flight.use_count() != 1) continue;
+        *flight = RocketFlight{};
+        return flight;
+    }
+    return std::make_shared<RocketFlight>();
 }
 
 void EffectController::Beam(tb::Node& parent, tb::Vec2 direction, float length, tb::Color color,
@@ -328,7 +365,7 @@ void EffectController::CreateEffectBombBreaker(Grid* grid, float seconds) {
 
 void EffectController::CreateXRainBow(Grid* grid, TileData::TileColor color, float seconds) {
     if (!grid || !IsPieceColor(color) || seconds <= 0.f) return;
-    tb::Node* fx = MakeSpecialNode("CrossRainbowGlow", grid->node().WorldPosition(), seconds);
+    tb::Node* fx = MakeSpecialNode("CrossGlow", grid->node().WorldPosition(), seconds);
     if (!fx) return;
     const tb::Color juice = Juice(color);
     tb::Engine& eng = engine();
@@ -434,7 +471,7 @@ void EffectController::CreateEffectRocket(Tile* source, Tile* destination,
         special_pieces::LowerBusy();
         return;
     }
-    auto flight = std::make_shared<RocketFlight>();
+    std::shared_ptr<RocketFlight> flight = TakeFlight();
     flight->destination = special_pieces::PieceRef(destination);
     flight->type = type;
 
@@ -442,21 +479,23 @@ void EffectController::CreateEffectRocket(Tile* source, Tile* destination,
     // a piece still settling after its swap or swaying as a hint does not change its length.
     const tb::Vec3 start = PieceHome(*source);
     const float lifetime = 30.f;  // ended earlier by the flight itself
-    if (tb::Node* smoke = MakeRocketNode("RocketSmoke", start, lifetime)) {
-        smoke->AddSprite(std::string(kRocketSmoke));
+    if (tb::Node* smoke = MakeRocketNode(readySmokes_, &MakeRocketSmoke, start, lifetime)) {
         smoke->localScale = tb::Vec3::One() * 0.2f;
         smoke->SetActive(false);
         flight->smoke = smoke;
         flight->smokeLife = smoke->LifeToken();
     }
-    if (tb::Node* rocket = MakeRocketNode("Rocket", start, lifetime)) {
+    if (tb::Node* rocket = MakeRocketNode(readyRockets_, &MakeRocketBody, start, lifetime)) {
         const TileColor color = source->Color();
         // Only the six piece colours have a rocket picture; others fly unseen.
-        if (IsPieceColor(color)) rocket->AddSprite("rocket_" + std::string(TileColorName(color)));
+        if (IsPieceColor(color))
+            rocket->sprite->picture.assign("rocket_").append(TileColorName(color));
+        else
+            rocket->sprite.reset();
         rocket->sortingOrder = 5;
         rocket->localScale = tb::Vec3::One() * 0.3f;
         engine().tweens().Scale(*rocket, tb::Vec3::One() * kRocketScale, kRocketGrowSeconds);
-        tb::ParticleEmitter& exhaust = rocket->AddParticles();
+        tb::ParticleEmitter& exhaust = *rocket->particles;
         ConfigureSparks(exhaust, tb::Color::Rgb(0xffe08a));
         exhaust.speedMin = 0.3f;
         exhaust.speedMax = 1.f;

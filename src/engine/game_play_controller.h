@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pieces/piece_ref.h"
 #include "platform/math.h"
 #include "platform/node.h"
 #include "platform/routine.h"
@@ -103,6 +104,8 @@ class GamePlayController : public tb::Component {
     static float ScreenScale(float aspect);
 
     void Awake() override;
+    // Room for the level end's lists on a board of `cells` cells, made when play starts.
+    void ReserveForLevelEnd(size_t cells);
     void Start() override;
     void Update(float dt) override;
     void OnDestroy() override;
@@ -205,6 +208,10 @@ class GamePlayController : public tb::Component {
     void Track(uint64_t routine);
 
     std::vector<uint64_t> levelEndRoutines_;
+    // The level end's bonus: the pieces chosen for a star so far, and the plain pieces left to
+    // choose from (gathered again for each move). Kept here with room made when play starts.
+    std::vector<PieceRef> bonusChosen_;
+    std::vector<Grid*> bonusFree_;
     uint64_t pendingCheckTimer_ = 0;
     uint64_t stateChecks_ = 0;  // level state checks started, so the latest one decides
     bool girlStarted_ = false;

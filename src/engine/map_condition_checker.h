@@ -27,7 +27,9 @@ class MapConditionCheckerMatch3 : public IMapConditionChecker {
 
 class MapConditionCheckerMatch2x2 : public IMapConditionChecker {
   public:
-    explicit MapConditionCheckerMatch2x2(MapController* controller) : mapController(controller) {}
+    explicit MapConditionCheckerMatch2x2(MapController* controller) : mapController(controller) {
+        checkingGroup.reserve(4);  // a square's cells
+    }
 
     MapController* mapController = nullptr;
     std::vector<Grid*> checkingGroup;

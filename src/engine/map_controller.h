@@ -67,6 +67,9 @@ class MapController : public tb::Component {
 
     // Game flow.
     void GoPlay();
+    // Makes the room play needs in the board's lists and its cells' piece holders, so that
+    // moving, clearing and swapping pieces allocates nothing.
+    void ReserveForPlay();
     void StartProcessingPhase(bool newTurn);
     void FinishProcessingPhase(bool isFinishTurn);
     float Drop();

@@ -10,6 +10,7 @@
 #include "board/tile_spawner.h"
 #include "engine/game_play_controller.h"
 #include "engine/map_controller.h"
+#include "engine/touch_input.h"
 #include "pieces/conveyor.h"
 #include "pieces/special_pieces.h"
 #include "pieces/tile_hooks.h"
@@ -34,6 +35,9 @@ constexpr float kBoardBounceX = 0.3f;
 constexpr int kGamePlayBuildIndex = 3;
 // The level whose fourth phase end is scripted by its tutorial and must not reshuffle.
 constexpr int kScriptedLevel = 4;
+// Room beyond what a cell's piece holder has when play starts, and for the touches of a frame.
+constexpr size_t kHolderRoom = 4;
+constexpr size_t kTouchRoom = 4;
 constexpr int kScriptedPhaseEnd = 4;
 
 constexpr float kPhaseWait = 0.15f;
@@ -57,7 +61,29 @@ static GamePlayController* FlowOf(const MapController& map) {
     return map.gamePlayController ? map.gamePlayController : GamePlayController::gamePlayController;
 }
 
+void MapController::ReserveForPlay() {
+    // A cell is in each list at most once.
+    const size_t cells = gridList.size();
+    processingGrids.reserve(cells);
+    emptyGrids.reserve(cells);
+    for (Grid* grid : gridList) {
+        if (!grid) continue;
+        // Its piece, and for the moment of a swap the one coming in, besides its overlays.
+        tb::Node* holder = grid->dynamicComponents ? grid->dynamicComponents : &grid->node();
+        holder->ReserveChildren(holder->children().size() + kHolderRoom);
+    }
+    if (touchInputHandler) {
+        touchInputHandler->touchList.reserve(kTouchRoom);
+        touchInputHandler->touchesOld.reserve(kTouchRoom);
+    }
+    if (GamePlayController* flow = FlowOf(*this)) flow->ReserveForLevelEnd(cells);
+    // A magnet may pull in every piece of a colour.
+    CombineBooster::nearMagnetGridList.reserve(
+        std::max(cells, static_cast<size_t>(GameConstants::CACHE_NUMBER_GRID_CHECKING)));
+}
+
 void MapController::GoPlay() {
+    ReserveForPlay();
     // Every ordinary piece shrinks away and comes back with the board.
     std::vector<Tile*> pieces;
     for (Grid* grid : gridList) {

@@ -73,7 +73,9 @@ void TouchInputHandler::UpdateUserInput() {
 
 InputControlMatch3::InputControlMatch3(MapController* controller)
     : mapController(controller),
-      inputProcessor(controller ? controller->gameInputProcessor.get() : nullptr) {}
+      inputProcessor(controller ? controller->gameInputProcessor.get() : nullptr) {
+    swapCells_.reserve(2);
+}
 
 void InputControlMatch3::UpdateInput(tb::Vec2 /*pos*/, tb::Node* obj,
                                      GameEnum::InputState inState) {

@@ -182,6 +182,12 @@ tb::Routine GamePlayController::CheckStateGameRoutine() {
     }
 }
 
+void GamePlayController::ReserveForLevelEnd(size_t cells) {
+    // One star a move, each for a piece on the board at the time.
+    bonusChosen_.reserve(std::max(cells, static_cast<size_t>(std::max(ManagerGame::MOVE, 0))));
+    bonusFree_.reserve(cells);
+}
+
 void GamePlayController::SetTileType() {
     if (!IsAwake() || bonusingFlag) return;  // one bonus per win
     bonusingFlag = true;
@@ -193,9 +199,11 @@ tb::Routine GamePlayController::SetTileTypeRoutine() {
     co_await tb::WaitSeconds{kBonusStartWait};
     const int bonus = ManagerGame::MOVE;
     // A piece already chosen for a star that is still flying is not chosen again.
-    std::vector<PieceRef> chosen;
+    std::vector<PieceRef>& chosen = bonusChosen_;
+    chosen.clear();
     chosen.reserve(static_cast<size_t>(std::max(bonus, 0)));
-    std::vector<Grid*> free;  // the plain pieces not chosen yet, gathered again for each move
+    std::vector<Grid*>& free = bonusFree_;  // the plain pieces not chosen yet
+    free.clear();
     if (mapController) free.reserve(mapController->gridList.size());
     const auto isChosen = [&chosen](const Tile* tile) {
         return std::any_of(chosen.begin(), chosen.end(),

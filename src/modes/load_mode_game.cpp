@@ -19,6 +19,9 @@
 
 namespace {
 
+// Room under the order mode's node beyond what it holds when play starts.
+constexpr size_t kOrderChildRoom = 48;
+
 constexpr std::array<std::string_view, 13> kKnownKinds = {
     "blue",  "green", "orange", "purple", "red",       "yellow", "muffin",
     "honey", "cow",   "yogurt", "hatde",  "coconut_2", "candy"};
@@ -130,7 +133,11 @@ void LoadModeGame::LoadeMode(std::string_view mode) {
     ManagerGame::SetGameMode(mode);
     const std::string_view name = Trimmed(mode);
     if (name == GameConstants::GAMEMODE_OREDER) {
-        if (Order_Mode) Order_Mode->SetActive(true);
+        if (Order_Mode) {
+            Order_Mode->SetActive(true);
+            // The customers and the pieces flying to them hang under it: room for a busy turn.
+            Order_Mode->ReserveChildren(Order_Mode->children().size() + kOrderChildRoom);
+        }
         if (IsAwake()) engine().routines().Start(ArriveCustomers(), &node());
     } else if (name == GameConstants::GAMEMODE_BOSS) {
         if (Boss) Boss->SetActive(true);

@@ -27,19 +27,22 @@ void Spawn(ParticleEmitter& e, Particle& p, Random& random) {
 // Starts a particle in the first free slot at or after `from` (every slot before it is taken);
 // returns the slot after it, or 0 when there is no room.
 size_t SpawnFrom(ParticleEmitter& e, size_t from, Random& random) {
-    if (e.particles.size() < static_cast<size_t>(e.capacity))
-        e.particles.resize(static_cast<size_t>(e.capacity));
-    Particle* const slots = e.particles.data();
+    const auto capacity = static_cast<size_t>(std::max(e.capacity, 0));
     const size_t count = e.particles.size();
-    for (size_t i = from; i < count; ++i) {
-        Particle& p = slots[i];
-        if (!p.alive) {
-            Spawn(e, p, random);
-            if (i < ParticleEmitter::kMaskedSlots) e.liveMask |= uint64_t{1} << i;
-            return i + 1;
-        }
+    size_t i = from;
+    for (; i < count; ++i)
+        if (!e.particles[i].alive) break;
+    if (i == count) {
+        if (count >= capacity) return 0;
+        // Every slot in use: the slots grow into the room made ahead (an emitter's storage is
+        // kept from one effect to the next), and only past it up to the whole capacity at once.
+        // Slots are filled lowest first either way, so when they grow changes nothing drawn.
+        const size_t room = e.particles.capacity();
+        e.particles.resize(room > count ? std::min(room, capacity) : capacity);
     }
-    return 0;
+    Spawn(e, e.particles[i], random);
+    if (i < ParticleEmitter::kMaskedSlots) e.liveMask |= uint64_t{1} << i;
+    return i + 1;
 }
 
 bool SpawnOne(ParticleEmitter& e, Random& random) {

@@ -32,6 +32,9 @@ class Scene {
     void UpdateComponents(float dt);
     // Advances particle emitters.
     void UpdateParticles(float dt);
+    // Makes room for `count` live emitters, so that gathering them at a busy moment does not
+    // allocate.
+    void ReserveEmitters(size_t count) { emitters_.reserve(count); }
     // Removes destroyed nodes, calling OnDestroy on their components first.
     void PurgeDestroyed();
     // Calls OnDestroy on every component (the scene is ending).

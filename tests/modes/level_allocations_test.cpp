@@ -1,8 +1,9 @@
 // A shipped level played through, by hints, from the end of its opening to its end popup: what
 // is made ready ahead (spare pieces with room for their animation entries and picture names,
 // the pictures' answers, the routines' frames and records, the saved keys the end writes, the
-// sound log's room, the popup's lines) keeps play and the level's end from allocating for them.
-// What is left is bounded close to today's figure, so that any of them coming back shows.
+// sound log's room, the popup's lines, the effects' spare nodes and emitters stocked for the
+// busiest level ends, the rockets' nodes and flights, the room of the board's lists, the cells'
+// piece holders and the scene's emitter list) keeps play and the level's end from allocating.
 #define ALLOC_COUNTER_COUNT_ONLY
 #include <gtest/gtest.h>
 
@@ -50,20 +51,35 @@ Played PlayByHints(int level, uint64_t seed) {
     return played;
 }
 
-TEST(LevelAllocations, AWholeLevelPlayedByHintsAllocatesLittleAfterItsOpening) {
-    // The first play warms what lives longer than a level (the thread's routine frames); the
-    // second is counted, as a player's second level would be.
-    ASSERT_TRUE(PlayByHints(1, 1).toPopup);
-    const Played played = PlayByHints(1, 2);
-    ASSERT_TRUE(played.toPopup);
-    ASSERT_GT(played.frames, 1000) << "the level was played through, end included";
-    // Before the opening made these ready, play made about 0.16 allocations a frame, some 250
-    // on this level, nearly all of them for the pieces, pools, routines, saved results and sound
-    // log. What is left (about 60) comes from the effects' node pools, the particles and the
-    // scene's lists at the busiest moments of the end; the pieces' first animations alone
-    // bring back about 20.
+struct Case {
+    int level;
+    uint64_t seed;
+    const char* what;
+    // Made by the engine layer, which does not make room for them ahead yet: a curve flight's
+    // first paths (a cleared piece or an order's item flying to its goal), a block of the input
+    // queue, an order's first queued animation. The game's own part of the count is 0.
+    int64_t engineLayer;
+};
+
+TEST(LevelAllocations, AWholeLevelPlayedByHintsAllocatesNothingAfterItsOpening) {
     if (!tb::kRoutineFramesReused) GTEST_SKIP() << "routine frames are not cached in this build";
-    EXPECT_LE(played.afterOpening, 70) << "over " << played.frames << " frames";
+    const Case cases[] = {
+        {1, 2, "a plain game", 6},
+        {1, 23, "a level end whose bonus blasts run in long chains", 7},
+        {6, 2, "an order level with rockets", 8},
+        {6, 11, "an order level whose end blasts most of the board", 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "level " << c.level << " seed " << c.seed << ": " << c.what);
+        // The first play warms what lives longer than a level (the thread's routine frames);
+        // the second is counted, as a player's second level would be.
+        ASSERT_TRUE(PlayByHints(c.level, c.seed - 1).toPopup);
+        const Played played = PlayByHints(c.level, c.seed);
+        ASSERT_TRUE(played.toPopup);
+        ASSERT_GT(played.frames, 1000) << "the level was played through, end included";
+        EXPECT_LE(played.afterOpening, c.engineLayer) << "over " << played.frames << " frames";
+    }
 }
 
 }  // namespace

@@ -74,10 +74,16 @@ struct PlainEmitter {
 };
 
 void ExpectSame(const ParticleEmitter& emitter, const PlainEmitter& plain, int frame) {
-    ASSERT_EQ(emitter.particles.size(), plain.particles.size()) << "frame " << frame;
+    // An emitter with room kept from an earlier effect grows its slots into that room first: the
+    // slots it has not grown yet are dead ones of the plain walk.
+    ASSERT_LE(emitter.particles.size(), plain.particles.size()) << "frame " << frame;
     for (size_t i = 0; i < plain.particles.size(); ++i) {
-        const Particle& a = emitter.particles[i];
         const Particle& b = plain.particles[i];
+        if (i >= emitter.particles.size()) {
+            ASSERT_FALSE(b.alive) << "frame " << frame << " slot " << i << " was never grown";
+            continue;
+        }
+        const Particle& a = emitter.particles[i];
         ASSERT_EQ(a.alive, b.alive) << "frame " << frame << " slot " << i;
         if (!b.alive) continue;
         // Bit for bit: replays and drawing depend on these.
@@ -95,6 +101,7 @@ struct Case {
     float rate;    // steady emission per second (0: bursts only)
     int burst;     // particles per burst, every 20 frames
     int endEvery;  // every this many frames, end every third live particle by hand (0: never)
+    int room = 0;  // storage the emitter has ahead, as a spare effect node keeps it
 };
 
 class ParticleMatchTest : public ::testing::TestWithParam<Case> {};
@@ -109,6 +116,7 @@ TEST_P(ParticleMatchTest, MatchesAPlainWalkOverEverySlot) {
     emitter.spinMax = 90.f;
     emitter.ratePerSecond = c.rate;
     emitter.emitting = c.rate > 0;
+    emitter.particles.reserve(static_cast<size_t>(c.room));
     PlainEmitter plain;
     plain.config = emitter;
     Random a(7), b(7);
@@ -148,7 +156,10 @@ INSTANTIATE_TEST_SUITE_P(Emitters, ParticleMatchTest,
                                            Case{"SteadyRate", 48, 40, 0, 0},
                                            Case{"RateAndBurstsEndedByHand", 40, 30, 9, 5},
                                            Case{"LargerThanTheSkippedSlots", 100, 90, 30, 6},
-                                           Case{"FullAllTheTime", 8, 120, 8, 0}),
+                                           Case{"FullAllTheTime", 8, 120, 8, 0},
+                                           Case{"BurstsWithinTheirRoom", 32, 0, 12, 0, 16},
+                                           Case{"OutgrowingTheirRoom", 40, 30, 9, 5, 12},
+                                           Case{"RoomBeyondTheCapacity", 8, 120, 8, 0, 20}),
                          [](const auto& info) { return info.param.name; });
 
 // A slot ended by hand is the first one a new particle takes, and is never aged again while dead.
