@@ -2,6 +2,7 @@
 
 #include "board/board_text.h"
 #include "board/game_constants.h"
+#include "board/level_json.h"
 #include "platform/log.h"
 
 #include <nlohmann/json.hpp>
@@ -18,7 +19,8 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = LevelJson::Value;
+using Library = nlohmann::ordered_json;
 
 // Raised inside the reader to refuse the level; never leaves ReadDataJson.
 struct Refusal {
@@ -180,8 +182,8 @@ class LevelReader {
 
     void Read(std::string_view text, int numberlevel, LevelCheck check) {
         CheckNesting(text);
-        const Json document = Parse(text);
-        const Json& level = LevelObject(document, numberlevel);
+        const LevelJson document = Parse(text);
+        const Json& level = LevelObject(document.root(), numberlevel);
 
         Contance::width = Int(level, "width", "");
         Contance::height = Int(level, "height", "");
@@ -281,25 +283,25 @@ class LevelReader {
              "); no level needs that");
     }
 
-    Json Parse(std::string_view text) const {
+    LevelJson Parse(std::string_view text) const {
         try {
-            return Json::parse(text.begin(), text.end());
-        } catch (const Json::parse_error& e) {
+            return LevelJson::Parse(text);
+        } catch (const Library::parse_error& e) {
             const auto [line, column] = LineAndColumn(text, e.byte);
             Fail("JSON syntax error at line " + std::to_string(line) + ", column " +
                  std::to_string(column) + ": " + SyntaxDetail(e.what()));
-        } catch (const Json::out_of_range&) {
+        } catch (const Library::out_of_range&) {
             Fail("the document holds a number too large to read");
         }
     }
 
     const Json& LevelObject(const Json& document, int numberlevel) const {
         if (!document.is_object()) Fail("the document must be an object holding \"data\"");
-        const auto data = document.find("data");
-        if (data == document.end()) Fail("the document has no \"data\"");
+        const Json* data = document.Find("data");
+        if (!data) Fail("the document has no \"data\"");
         if (!data->is_object()) Fail("\"data\" must be an object");
-        const auto levels = data->find("level");
-        if (levels == data->end()) Fail("\"data\" has no \"level\"");
+        const Json* levels = data->Find("level");
+        if (!levels) Fail("\"data\" has no \"level\"");
         if (!levels->is_array()) Fail("\"data\"[\"level\"] must be an array");
         if (levels->empty()) Fail("\"data\"[\"level\"] is empty");
         if (numberlevel < 0 || static_cast<std::size_t>(numberlevel) >= levels->size()) {
@@ -313,21 +315,18 @@ class LevelReader {
     }
 
     // The member `key` of `object`, or nothing when it is missing.
-    static const Json* Find(const Json& object, std::string_view key) {
-        const auto found = object.find(std::string(key));
-        return found == object.end() ? nullptr : &*found;
-    }
+    static const Json* Find(const Json& object, std::string_view key) { return object.Find(key); }
 
     int32_t IntValue(const Json& value, const std::string& path) const {
         if (!value.is_number_integer()) Fail(path + " must be an integer");
         constexpr auto kMin = std::numeric_limits<int32_t>::min();
         constexpr auto kMax = std::numeric_limits<int32_t>::max();
         if (value.is_number_unsigned()) {
-            const auto number = value.get<std::uint64_t>();
+            const auto number = value.Unsigned();
             if (number > static_cast<std::uint64_t>(kMax)) Fail(path + " is too large");
             return static_cast<int32_t>(number);
         }
-        const auto number = value.get<std::int64_t>();
+        const auto number = value.Integer();
         if (number < kMin || number > kMax) Fail(path + " is too large");
         return static_cast<int32_t>(number);
     }
@@ -343,7 +342,7 @@ class LevelReader {
 
     float FloatValue(const Json& value, const std::string& path, FloatRange range) const {
         if (!value.is_number()) Fail(path + " must be a number");
-        const double number = value.get<double>();
+        const double number = value.Number();
         // Written so that a value that is not a number at all is refused too.
         if (!(number >= range.min && number <= range.max)) {
             Fail(path + " is " + NumberText(number) + "; it must be from " + NumberText(range.min) +
@@ -373,7 +372,7 @@ class LevelReader {
         const Json* value = Find(object, key);
         if (!value) return {};
         if (!value->is_string()) Fail(Member(path, key) + " must be text");
-        return value->get<std::string>();
+        return std::string(value->Text());
     }
 
     // The array member `key`, or nothing when it is missing.
@@ -478,7 +477,7 @@ class LevelReader {
                 if (board_text::Trim(earlier.color) == word)
                     Fail(weightsPath + " names the colour \"" + std::string(word) + "\" twice");
             }
-            colors.push_back(P_Color{name, FloatValue(weight, at, kColorWeight)});
+            colors.push_back(P_Color{std::string(name), FloatValue(weight, at, kColorWeight)});
         }
         return colors;
     }

@@ -1,9 +1,11 @@
 #include "platform/node.h"
 
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
 
+#include "platform/block_shelf.h"
 #include "platform/scene.h"
 
 namespace tb {
@@ -14,7 +16,8 @@ Engine& Component::engine() const {
     return scene->engine();
 }
 
-Node::Node(std::string name) : name_(std::move(name)), life_(std::make_shared<int>(0)) {}
+Node::Node(std::string name)
+    : name_(std::move(name)), life_(std::allocate_shared<int>(blocks::Allocator<int>{}, 0)) {}
 
 Node::~Node() = default;
 
@@ -127,16 +130,32 @@ std::unique_ptr<Node> Node::Clone() const {
         copy->colliderCounted_ = true;
         copy->counts_.colliders = 1;
     }
-    for (const auto& component : components_) {
-        if (auto dup = component->Clone()) {
-            dup->node_ = copy.get();
-            dup->awake_ = dup->started_ = dup->destroyed_ = dup->uncounted_ = false;
-            dup->dozing_ = false;
-            copy->components_.push_back(std::move(dup));
-            ++copy->counts_.updaters;
-            ++copy->counts_.unawake;
-        }
+    auto adopt = [&copy](std::unique_ptr<Component> dup) {
+        dup->node_ = copy.get();
+        dup->awake_ = dup->started_ = dup->destroyed_ = dup->uncounted_ = false;
+        dup->dozing_ = false;
+        copy->components_.push_back(std::move(dup));
+        ++copy->counts_.updaters;
+        ++copy->counts_.unawake;
+    };
+    // A node's few components are copied first, so that its list is given at once the room it
+    // would have grown to.
+    constexpr size_t kFew = 8;
+    if (components_.size() <= kFew) {
+        std::unique_ptr<Component> dups[kFew];
+        size_t made = 0;
+        for (const auto& component : components_)
+            if (auto dup = component->Clone()) dups[made++] = std::move(dup);
+        if (made > 0) copy->components_.reserve(std::bit_ceil(made));
+        for (size_t i = 0; i < made; ++i)
+            adopt(std::move(dups[i]));
+    } else {
+        for (const auto& component : components_)
+            if (auto dup = component->Clone()) adopt(std::move(dup));
     }
+    // The room a list grown one by one would have, so that what is added later finds the
+    // same room as before.
+    if (!children_.empty()) copy->children_.reserve(std::bit_ceil(children_.size()));
     for (const auto& child : children_) {
         auto dup = child->Clone();
         dup->parent_ = copy.get();

@@ -1,6 +1,7 @@
 #pragma once
 // The scene tree. A node owns its children and its components; destroying a node destroys its
 // whole subtree at the end of the frame. Copying a template node (Clone) makes a deep copy.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/block_shelf.h"
 #include "platform/math.h"
 #include "platform/particles.h"
 #include "platform/renderables.h"
@@ -27,6 +29,7 @@ class Scene;
 class Component {
   public:
     virtual ~Component() = default;
+    TB_KEPT_BLOCKS
     virtual void Awake() {}
     virtual void Start() {}
     // A component that does not override Update is dropped from the scene's per-frame list
@@ -113,6 +116,7 @@ class Node {
     ~Node();
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
+    TB_KEPT_BLOCKS
 
     // --- identity and tree -------------------------------------------------------------
     const std::string& name() const { return name_; }

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/block_shelf.h"
 #include "platform/math.h"
 
 namespace tb {
 
 // A named picture drawn centred on its node, `size` world units across before the node's scale.
 struct SpriteRenderer {
+    TB_KEPT_BLOCKS
     std::string picture;
     Color color = Color::White();
     bool visible = true;
@@ -22,6 +24,7 @@ enum class TextAlign { Left, Center, Right };
 
 // A line (or lines, split at '\n') of text; `size` is the line height in world units.
 struct TextRenderer {
+    TB_KEPT_BLOCKS
     std::string text;
     std::string font = "DejaVuSans-Bold";
     float size = 0.5f;
@@ -36,6 +39,7 @@ enum class FillMethod { Horizontal, Vertical, Radial };
 // A picture that can be partly shown: fillAmount 0 shows nothing, 1 all of it (progress bars,
 // meters). Horizontal fills from the left, vertical from the bottom, radial clockwise from the top.
 struct ImageRenderer {
+    TB_KEPT_BLOCKS
     std::string picture;
     Color color = Color::White();
     Vec2 size{1, 1};
@@ -67,6 +71,7 @@ struct ClipRect {
 
 // A box that the touch hit test finds; `layer` is matched against the test's layer mask.
 struct Collider2D {
+    TB_KEPT_BLOCKS
     Vec2 size{1, 1};
     Vec2 offset{0, 0};
     int layer = 0;

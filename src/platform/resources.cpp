@@ -116,7 +116,16 @@ std::optional<std::string> Resources::LoadText(std::string_view name) const {
     }
     std::ifstream in(*path, std::ios::binary);
     std::string content;
-    if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in) {
+        // Read in large pieces rather than character by character; the size known ahead is
+        // only room reserved, what is read is what counts.
+        std::error_code sizeError;
+        const auto size = std::filesystem::file_size(*path, sizeError);
+        if (!sizeError) content.reserve(static_cast<size_t>(size));
+        char piece[8192];
+        while (in.read(piece, sizeof piece) || in.gcount() > 0)
+            content.append(piece, static_cast<size_t>(in.gcount()));
+    }
     if (!in.is_open() || in.bad()) {
         log::error("Could not read " + path->string());
         return std::nullopt;

@@ -67,8 +67,14 @@ bool GameSession::Open(std::string* error, float maxSeconds) {
     openedAt_ = engine_->clock().time() - options_.dt;
     openedFrame_ = engine_->clock().frame() - 1;
     MapBuilding* building = nullptr;
-    if (tb::Scene* scene = engine_->scenes().Active())
-        building = scene->root().GetComponentInChildren<MapBuilding>();
+    if (tb::Scene* scene = engine_->scenes().Active()) {
+        // The board's builder is known to its map controller; the whole tree is searched only
+        // when that one is not this scene's.
+        const MapController* board = map();
+        building = board ? board->mapBuilding : nullptr;
+        if (!building || building->node().scene() != scene)
+            building = scene->root().GetComponentInChildren<MapBuilding>();
+    }
     if (!building || !building->levelLoaded) {
         if (error) {
             *error = building && !building->loadError.empty()
