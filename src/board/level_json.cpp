@@ -211,11 +211,16 @@ class LevelJson::Builder {
                 made.unsigned_ = number;
             }
         } else {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
             double number = 0;
             const auto [end, error] = std::from_chars(start, at_, number);
             if (error != std::errc() || end != at_ || !std::isfinite(number)) return false;
             made.kind_ = Kind::Float;
             made.float_ = number;
+#else
+            // A standard library without a float reader (the page's): the library reads them.
+            return false;
+#endif
         }
         stack_.push_back(made);
         return true;
