@@ -261,7 +261,8 @@ void TweenManager::ReservePaths(int count) {
 }
 
 void TweenManager::Grow() {
-    chunks_.push_back(std::make_unique<Chunk>());
+    // Default-initialised: the slots' own initialisers set them, with no clearing beforehand.
+    chunks_.push_back(std::make_unique_for_overwrite<Chunk>());
     uint32_t first = slotCount_;
     slotCount_ += kChunkSize;
     static_assert(kChunkSize == 64, "one word of live bits per chunk");
