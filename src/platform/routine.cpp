@@ -107,11 +107,11 @@ class FrameCache {
 
   private:
     static constexpr std::size_t kMaxSizes = 32;
-    static constexpr std::size_t kFramesPerSize = 64;
+    static constexpr std::size_t kFramesPerSize = 160;
     static constexpr std::size_t kSlot = 64;
-    // Sizes up to this one are stocked with up to kStockBytes of frames each (28 KiB in all).
+    // Sizes up to this one are stocked with up to kStockBytes of frames each (about 58 KiB in all).
     static constexpr std::size_t kStockedUpTo = 256;
-    static constexpr std::size_t kStockBytes = 8192;
+    static constexpr std::size_t kStockBytes = 16384;
     struct Shelf {
         std::size_t size = 0;
         std::vector<void*> frames;
