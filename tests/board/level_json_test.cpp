@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/resources.h"
+#include "support/shipped_levels.h"
 
 namespace {
 
@@ -76,18 +77,12 @@ void ExpectSameAsLibrary(const std::string& text) {
 }
 
 TEST(LevelJson, EveryShippedLevelParsesAsTheLibraryParsesIt) {
-    const std::filesystem::path levels = tb::Resources::FindAssetsDir("", nullptr) / "levels";
-    int count = 0;
-    for (const auto& file : std::filesystem::directory_iterator(levels)) {
-        if (file.path().extension() != ".json") continue;
-        ++count;
-        std::ifstream in(file.path());
-        std::ostringstream text;
-        text << in.rdbuf();
-        SCOPED_TRACE(file.path().filename().string());
-        ExpectSameAsLibrary(text.str());
+    const std::vector<ShippedLevelText> levels = ShippedLevelTexts();
+    for (const ShippedLevelText& level : levels) {
+        SCOPED_TRACE(level.name);
+        ExpectSameAsLibrary(level.text);
     }
-    EXPECT_GT(count, 0);
+    EXPECT_GT(levels.size(), 0u);
 }
 
 TEST(LevelJson, OddDocumentsParseAsTheLibraryParsesThem) {

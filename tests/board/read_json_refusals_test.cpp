@@ -16,6 +16,7 @@
 #include "board/game_constants.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "support/shipped_levels.h"
 
 namespace {
 
@@ -337,19 +338,12 @@ TEST(ReadJsonRefusals, OddLevelsThatCanBePlayedAreKept) {
 }
 
 TEST(ReadJsonRefusals, EveryShippedLevelIsKept) {
-    const std::filesystem::path levels = tb::Resources::FindAssetsDir("", nullptr) / "levels";
-    int count = 0;
-    for (const auto& file : std::filesystem::directory_iterator(levels)) {
-        if (file.path().extension() != ".json") continue;
-        ++count;
-        std::ifstream in(file.path());
-        std::ostringstream text;
-        text << in.rdbuf();
-        const LevelReadResult result =
-            ReadJson::ReadDataJson(text.str(), 0, file.path().stem().string());
-        EXPECT_TRUE(result.ok) << result.error;
+    const std::vector<ShippedLevelText> levels = ShippedLevelTexts();
+    for (const ShippedLevelText& level : levels) {
+        const LevelReadResult result = ReadJson::ReadDataJson(level.text, 0, level.name);
+        EXPECT_TRUE(result.ok) << level.name << ": " << result.error;
     }
-    EXPECT_GT(count, 0) << "no levels in " << levels;
+    EXPECT_GT(levels.size(), 0u) << "no shipped levels found";
 }
 
 // An entry is outside the board only when it is outside the board that is built.
