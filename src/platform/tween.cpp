@@ -60,6 +60,9 @@ struct TweenManager::Calls {
 };
 
 struct TweenManager::Chunk {
+    // Written out so that making a chunk runs the slots' own initialisers only: a chunk made
+    // with the implicit one is cleared to zero first, a third of the cost of the tweens' room.
+    Chunk() {}  // NOLINT(modernize-use-equals-default)
     Slot slots[kChunkSize];
     Calls calls[kChunkSize];
 };
@@ -261,8 +264,7 @@ void TweenManager::ReservePaths(int count) {
 }
 
 void TweenManager::Grow() {
-    // Default-initialised: the slots' own initialisers set them, with no clearing beforehand.
-    chunks_.push_back(std::make_unique_for_overwrite<Chunk>());
+    chunks_.push_back(std::make_unique<Chunk>());
     uint32_t first = slotCount_;
     slotCount_ += kChunkSize;
     static_assert(kChunkSize == 64, "one word of live bits per chunk");
